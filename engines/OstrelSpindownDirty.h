@@ -1,0 +1,48 @@
+#pragma once
+
+// The Dirty flavour: follows the curve per sample with two sine wobbles whose depth grows
+// as the curve drops, reads the ring with linear interpolation and drives the output
+// into a tanh saturation that deepens along the curve. Audio thread only.
+
+#include "engines/OstrelSpindownBase.h"
+
+struct LinearKernel
+{
+    float f = 0.0f;
+    void setFraction (float fraction) noexcept { f = fraction; }
+    float apply (const float* y) const noexcept { return y[0] + (y[1] - y[0]) * f; }
+};
+
+class OstrelSpindownDirty : public OstrelSpindownBase
+{
+public:
+    static constexpr float twoPi = 6.2831855f;
+
+    const char* getName() const override { return "Dirty"; }
+    const char* getDescription() const override { return "Curve-following wobble, rougher interpolation, and progressive drive."; }
+    const char* getColourName() const override { return "Rust"; }
+    const char* getColourHex() const override { return "#8E4B34"; }
+
+    void onReset() override;
+    void beginBlock (int numSamples) override;
+    float speedAt (int sampleIndex, int numSamples) override;
+    float readSample (int channel, int index, float fraction) override;
+    void postProcess (juce::AudioBuffer<float>& buffer, int numSamples) override;
+    float extraHeadroomSemitones() const override { return depth2 + depth1 + 1.0f; }
+
+    float depth1 = 0.2f;   // semitones
+    float depth2 = 0.06f;  // semitones
+    float rate1 = 0.55f;   // Hz
+    float rate2 = 7.5f;    // Hz
+    float drive = 1.75f;
+    float phase1 = 0.0f;   // radians
+    float phase2 = 0.0f;   // radians
+
+protected:
+    void renderReadHead (int channels, int numSamples) override;
+
+private:
+    float wobbledSpeed (float height);
+    // Set while heightScratch holds this block's curve heights (block-wise path).
+    bool heightsOfBlockReady = false;
+};
