@@ -31,8 +31,9 @@ public:
     static constexpr int readHeadLagSamples = 3;
     static constexpr float minimumSpeed = 0.0001f;
     static constexpr float stopFadeSeconds = 0.003f;
-    // Rings larger than this would not fit an int index safely (or memory); prepare clamps.
-    static constexpr int maximumHistoryLength = 1 << 27;
+    // Far more than any run needs (12 minutes at 48 kHz); a huge duration, rate or pitch range
+    // is clamped here instead of overflowing the int ring index or exhausting memory.
+    static constexpr int maximumHistoryLength = 1 << 25;
 
     OstrelSpindownBase() = default;
     virtual ~OstrelSpindownBase();

@@ -1,1 +1,62 @@
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
+
+using namespace enginetest;
+
+// The block-wise paths of every flavour must give what the per-sample hooks give, over a
+// whole run with all its fades, for both directions and ragged host block sizes.
+struct BlockwiseCase
+{
+    int type;
+    int direction;
+    bool fadeOut;
+    std::vector<int> blocks;
+};
+
+class BlockwiseRendering : public ::testing::TestWithParam<BlockwiseCase> {};
+
+TEST_P (BlockwiseRendering, MatchesThePerSampleReference)
+{
+    const auto& c = GetParam();
+    const float rate = 44100.0f;
+    const Curve curve { 0, 0, 20, 35, 60, 70, 50, 90 }; // a 5 s run
+    auto fast = makeEngine (c.type, rate, 2, 512, curve);
+    auto reference = makeEngine (c.type, rate, 2, 512, curve);
+    reference->referenceRendering = true;
+
+    const int runLength = fast->runLength;
+    const auto input = makeSignal (2, runLength + 30000, rate);
+
+    std::vector<std::vector<float>> outputs[2];
+    int which = 0;
+    for (auto* engine : { fast.get(), reference.get() })
+    {
+        engine->direction = c.direction;
+        engine->shouldFadeOut = c.fadeOut;
+        outputs[which++] = renderBlocks (input, c.blocks, [engine] (auto& b) { engine->process (b); }, [&] (int start) {
+            if (start >= 700 && ! engine->engaged && start < 1500) engine->setEngaged (true);
+            if (start >= runLength - 20000 && start < runLength + 10000 && engine->engaged) engine->setEngaged (false);
+        });
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LE (maxAbsDifference (outputs[0][(size_t) ch], outputs[1][(size_t) ch]), 1.0e-5f) << "channel " << ch;
+    EXPECT_EQ (fast->readPosition, reference->readPosition);
+}
+
+void PrintTo (const BlockwiseCase& c, std::ostream* os)
+{
+    *os << "flavour " << c.type << (c.direction == 0 ? " spindown" : " spinup") << (c.fadeOut ? " with fade-out" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P (AllFlavours, BlockwiseRendering, ::testing::Values (
+    BlockwiseCase { 0, 0, false, { 512 } },
+    BlockwiseCase { 1, 0, true, { 64, 1, 333, 4096 } },
+    BlockwiseCase { 2, 0, false, { 512 } },
+    BlockwiseCase { 2, 1, false, { 64, 1, 333, 4096 } },
+    BlockwiseCase { 2, 0, true, { 7, 8192, 100 } },
+    BlockwiseCase { 3, 0, false, { 512 } },
+    BlockwiseCase { 3, 1, true, { 64, 1, 333, 4096 } },
+    BlockwiseCase { 0, 1, false, { 128, 31 } }),
+    [] (const auto& info) { return "Case" + std::to_string (info.index); });

@@ -1,1 +1,164 @@
+#include "EngineTestSupport.h"
+#include "engines/OstrelSpindownClassic.h"
+#include "engines/OstrelSpindownDirty.h"
+#include "engines/OstrelSpindownStudio.h"
+
 #include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+// The engine host as the realtime manager builds it: prepared, default curve, Studio.
+std::unique_ptr<SpindownEngineHost> makeHost (int block = 512)
+{
+    auto host = std::make_unique<SpindownEngineHost>();
+    host->requestEngine (SpindownEngineHost::studio);
+    host->prepare (44100.0f, 2, block);
+    const auto& c = defaultCurve;
+    host->setCurve (c.sx, c.sy, c.c1x, c.c1y, c.c2x, c.c2y, c.ex, c.ey);
+    host->setDirection (1);
+    return host;
+}
+
+void renderSilence (SpindownEngineHost& host, int samples, int block = 512)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int done = 0; done < samples; done += block)
+    {
+        buffer.clear();
+        host.process (buffer);
+    }
+}
+} // namespace
+
+TEST (EngineHost, BuildsClassicThenSwitchesToStudioAtOnceWhenIdle)
+{
+    SpindownEngineHost host;
+    ASSERT_NE (dynamic_cast<OstrelSpindownClassic*> (host.currentEngine.get()), nullptr);
+    host.requestEngine (SpindownEngineHost::studio);
+    EXPECT_NE (dynamic_cast<OstrelSpindownStudio*> (host.currentEngine.get()), nullptr);
+    EXPECT_EQ (host.currentType, 2);
+    EXPECT_EQ (host.requestedType, 2);
+    EXPECT_EQ (host.nextEngine, nullptr);
+}
+
+TEST (EngineHost, UnknownFlavourTypesMakeClassicEngines)
+{
+    SpindownEngineHost host;
+    for (int type : { 7, -1, 4 })
+        EXPECT_NE (dynamic_cast<OstrelSpindownClassic*> (host.createEngine (type).get()), nullptr);
+}
+
+TEST (EngineHost, ClampsSettingsOnTheirWayIntoEngines)
+{
+    SpindownEngineHost host;
+    host.prepare (44100.0f, 2, 512);
+    host.dirtyDrive = 12.0f;
+    host.dirtyRate2 = 0.05f;
+    host.dirtyDepth1 = 5.0f;
+    host.maxDurationSeconds = 0.0f;
+    host.spinupCrossfadeSeconds = 9.0f;
+    auto engine = host.createEngine (SpindownEngineHost::dirty);
+    auto& dirty = dynamic_cast<OstrelSpindownDirty&> (*engine);
+    EXPECT_EQ (dirty.drive, 8.0f);
+    EXPECT_EQ (dirty.rate2, 0.1f);
+    EXPECT_EQ (dirty.depth1, 2.0f);
+    EXPECT_EQ (engine->maxDurationSeconds, 0.01f);
+    EXPECT_EQ (engine->spinupCrossfadeSeconds, 5.0f);
+    EXPECT_EQ (engine->spinupCrossfadeSamples, 220500);
+
+    host.maxSemitones = 120.0f;
+    auto wide = host.createEngine (SpindownEngineHost::studio);
+    EXPECT_EQ (wide->maxSemitones, 96.0f);
+    const int expected = (int) (std::ceil ((0.01f + 2.0f) * 44100.0f * std::pow (2.0f, 96.0f / 12.0f)) + 8.0f);
+    EXPECT_EQ (wide->historyLength, expected);
+}
+
+TEST (EngineHost, DirectionOnlyTakesModesOneAndTwo)
+{
+    auto host = makeHost();
+    for (int mode : { 0, 3, -1 })
+    {
+        host->setDirection (mode);
+        EXPECT_EQ (host->direction, 0);
+        EXPECT_EQ (host->currentEngine->direction, 0);
+    }
+    host->setDirection (2);
+    EXPECT_EQ (host->currentEngine->direction, 1);
+}
+
+TEST (EngineHost, TurningARunMirrorsItsPosition)
+{
+    auto host = makeHost();
+    host->setEngaged (true);
+    auto& engine = *host->currentEngine;
+    engine.runPosition = 132300; // 30 percent of the run
+    host->setDirection (2);
+    EXPECT_EQ (engine.runPosition, 308700);
+
+    // A finished spinup turned into a spindown while still engaged mirrors to 0 and
+    // takes up the newest audio again.
+    engine.runPosition = engine.runLength;
+    engine.readPosition = 12345.0;
+    host->setDirection (1);
+    EXPECT_EQ (engine.runPosition, 0);
+    EXPECT_EQ (engine.readPosition, (double) engine.writeIndex - 3.0 + (engine.writeIndex < 3 ? engine.historyLength : 0));
+}
+
+TEST (EngineHost, ProgressIsZeroUnlessARunIsEngaged)
+{
+    auto host = makeHost();
+    host->currentEngine->runPosition = 220500;
+    EXPECT_EQ (host->getProgress(), 0.0f);
+    host->setEngaged (true);
+    renderSilence (*host, 512 * 10);
+    EXPECT_FLOAT_EQ (host->getProgress(), 5120.0f / 441000.0f);
+    host->setEngaged (false);
+    EXPECT_EQ (host->getProgress(), 0.0f);
+}
+
+TEST (EngineHost, SwitchDuringARunHandsOverAndCrossfadesOverOneBlock)
+{
+    auto host = makeHost (512);
+    host->setEngaged (true);
+    renderSilence (*host, 512 * 4);
+    host->requestEngine (SpindownEngineHost::classic);
+    ASSERT_NE (host->nextEngine, nullptr);
+    EXPECT_EQ (host->crossfadeLength, 512);
+    EXPECT_EQ (host->nextEngine->runPosition, host->currentEngine->runPosition);
+    EXPECT_EQ (host->nextEngine->readPosition, host->currentEngine->readPosition);
+    EXPECT_EQ (host->nextEngine->writeIndex, host->currentEngine->writeIndex);
+    EXPECT_TRUE (host->nextEngine->engaged);
+
+    juce::AudioBuffer<float> out (2, 512), a (2, 512), b (2, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+        {
+            a.setSample (ch, i, 1.0f);
+            b.setSample (ch, i, 0.0f);
+        }
+    SpindownEngineHost::crossfadeEngineOutputs (out, a, b, 512, 512);
+    EXPECT_EQ (out.getSample (0, 0), 1.0f);                     // old engine at full weight
+    EXPECT_FLOAT_EQ (out.getSample (1, 511), 1.0f - 511.0f / 512.0f); // new engine at 511/512
+    SpindownEngineHost::crossfadeEngineOutputs (out, a, b, 256, 512);
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f);
+    EXPECT_EQ (out.getSample (0, 300), 0.0f);
+
+    renderSilence (*host, 512);
+    EXPECT_EQ (host->nextEngine, nullptr);
+    EXPECT_NE (dynamic_cast<OstrelSpindownClassic*> (host->currentEngine.get()), nullptr);
+    EXPECT_EQ (host->currentType, 0);
+}
+
+TEST (EngineHost, SwitchCrossfadeIsContinuousOnAudio)
+{
+    auto host = makeHost (256);
+    const auto input = makeSignal (2, 60000, 44100.0f);
+    const auto output = renderBlocks (input, { 256 }, [&] (auto& buf) { host->process (buf); }, [&] (int start) {
+        if (start == 256) host->setEngaged (true);
+        if (start == 40192) host->requestEngine (SpindownEngineHost::dirty);
+    });
+    EXPECT_LE (maxAbsStep (output[0], 40000, 41000), 1.5f * maxAbsStep (output[0], 30000, 40000) + 0.02f);
+    EXPECT_EQ (host->currentType, 3);
+}
