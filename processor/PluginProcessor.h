@@ -1,19 +1,73 @@
 #pragma once
 
-// The plug-in as the host sees it. (Being filled in: currently a pass-through.)
+// The plug-in as the host sees it: buses, the two host parameters, the live model and
+// the polled values the editor reads, the settings store, and the audio callback that
+// lets the realtime manager carry the current values to the engine host and then has it
+// render each block in place.
+//
+// Threads: construction, boot, the start-up timer and the editor's reads and writes of
+// the members run on the message thread; processBlock on the host's audio thread;
+// prepareToPlay and reset on whatever thread the host uses for them (never at the same
+// time as processBlock); the state functions on any host thread. Members shared across
+// threads are atomics written by exchange; the curve reaches the audio thread only
+// through curveExchange.
+
+#include "presets/SettingsManager.h"
+#include "processor/AtomicText.h"
+#include "processor/CurveExchange.h"
+#include "processor/Model.h"
+#include "processor/RealtimeManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class PluginProcessor : public juce::AudioProcessor
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::Timer
 {
 public:
-    PluginProcessor();
+    // A job posted to the message thread by a state restore holds this link, not the
+    // processor: the destructor clears the pointer under the lock, so a late job finds
+    // null and does nothing.
+    struct DeferredRestoreLink
+    {
+        juce::CriticalSection lock;
+        PluginProcessor* processor = nullptr;
+    };
 
-    const juce::String getName() const override { return "Ostrel Spindown"; }
-    void prepareToPlay (double, int) override {}
+    static constexpr int startupSplashMs = 1000;
+    static constexpr double tailLengthSeconds = 10.1;
+    static constexpr const char* bootPresetName = "Default Preset";
+
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    // Message thread; called once by the constructor.
+    void boot();
+    void addHostParameters();
+
+    // Reads the host's playing flag; nothing changes without a play head or position.
+    void updatePlayHeadInfo();
+
+    // The default curve (0,0) (33,20) (66,80) (100,100).
+    static Model::Curve makeDefaultCurve();
+
+    // Preset status as one record (undo snapshots). Message thread.
+    Model::PresetState getPresetState() const;
+    void setPresetState (const Model::PresetState& state);
+
+    // Builds the cached serialised state. Message thread.
+    void refreshSerializedInternalState();
+
+    //==========================================================================
+    const juce::String getName() const override { return JucePlugin_Name; }
+    void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 10.1; }
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return tailLengthSeconds; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
@@ -23,6 +77,56 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==========================================================================
+    std::atomic<bool> booted { false };
+    std::atomic<bool> startupSplashPending { false };
+    std::atomic<bool> isPlaying { false };
+    std::atomic<int> numChannels { 0 };
+    std::atomic<float> sampleRate { 0.0f };
+    std::atomic<int> prepareBlockSize { 0 };
+    std::atomic<int> currentBlockSize { 0 };
+    std::atomic<int> maxBlockSize { 0 };
+    std::atomic<bool> adOverlayActive { false };
+    std::atomic<bool> copyrightDialogRequested { false };
+    std::atomic<bool> savePresetDialogRequested { false };
+    std::atomic<bool> hostIsAudacity { false };
+    std::atomic<bool> audacityRestartPending { false };
+    std::atomic<int> stateCounter { 0 };
+    std::atomic<float> progress { 0.0f };
+    juce::AudioParameterBool* spinDownParameter = nullptr;
+    juce::AudioParameterInt* spinDownModeParameter = nullptr;
+    std::atomic<bool> isPresetDirty { false };
+    AtomicText presetName { Model::PresetState::defaultPresetName };
+    Model::Curve curve;  // message thread only
+    CurveExchange curveExchange;
+    std::atomic<bool> shouldFadeOut { true };
+    SettingsManager settings;
+    std::unique_ptr<RealtimeManager> realtimeManager;
+    std::shared_ptr<DeferredRestoreLink> restoreLink;
+    juce::CriticalSection stateLock;
+    juce::String serializedInternalState;
+    juce::MemoryBlock pendingStateBlob;
+    std::int64_t pendingStateGeneration = 0;
+    bool insideBoot = false;
+
+    // Ends the start-up splash; fires once.
+    void timerCallback() override;
+
+private:
+    void markAudacityRestart() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
+
+// The host test, split so the rule can be checked on any path: true when the file name
+// (without extension) contains "audacity", or the path contains "Audacity.app",
+// "/audacity" or "\audacity", all ignoring case.
+bool isAudacityPath (const juce::String& executablePath);
+
+// isAudacityPath of the running host's executable. Reads the file system and allocates:
+// message thread only (boot keeps the result in hostIsAudacity).
+bool isHostAudacity();

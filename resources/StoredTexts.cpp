@@ -1,0 +1,70 @@
+#include "resources/StoredTexts.h"
+
+#include <array>
+#include <vector>
+
+namespace
+{
+    // Must match tools/encipher_text.py.
+    constexpr std::uint8_t cipherKey[] = { 0x5A, 0xC3, 0x17, 0x8E, 0x21, 0xF4, 0x6B, 0x90,
+                                           0x3D, 0xA8, 0x42, 0xE7, 0x0F, 0xB6, 0x79, 0xD1 };
+
+    const std::uint8_t settingsFolderNameBytes[] = { 0xe6, 0x0b, 0xd1, 0x0b, 0x4c, 0xa7, 0x3c, 0xf4, 0x97, 0x63 };
+    const std::uint8_t settingsFileSuffixBytes[] = { 0xfa, 0x50, 0xba, 0x3b, 0x0b, 0xaa, 0x3b, 0xb8, 0x24 };
+    const std::uint8_t settingsOsxSubFolderBytes[] = { 0xe0, 0x03, 0xb3, 0xa6, 0x2b, 0xae, 0x08, 0xf1, 0xa1, 0x03, 0xfe, 0x47, 0x50, 0xfe, 0x43, 0xff, 0xfe, 0x51, 0xe7 };
+    const std::uint8_t editorScaleKeyBytes[] = { 0xa1, 0x20, 0xa6, 0x1f, 0xec, 0xb4, 0x3d, 0xf1, 0x18, 0x69, 0xec };
+    const std::uint8_t instanceIdentifierKeyBytes[] = { 0xbd, 0x3a, 0xac, 0x2f, 0x12, 0x98, 0x7d, 0xc7, 0x20, 0x71 };
+
+    const StoredTexts::EncipheredText entries[] =
+    {
+        { StoredTexts::Id::settingsFolderName, 41, settingsFolderNameBytes, sizeof (settingsFolderNameBytes) },
+        { StoredTexts::Id::settingsFileSuffix, 113, settingsFileSuffixBytes, sizeof (settingsFileSuffixBytes) },
+        { StoredTexts::Id::settingsOsxSubFolder, 7, settingsOsxSubFolderBytes, sizeof (settingsOsxSubFolderBytes) },
+        { StoredTexts::Id::editorScaleKey, 202, editorScaleKeyBytes, sizeof (editorScaleKeyBytes) },
+        { StoredTexts::Id::instanceIdentifierKey, 58, instanceIdentifierKeyBytes, sizeof (instanceIdentifierKeyBytes) },
+    };
+
+    constexpr auto numIds = (std::size_t) StoredTexts::Id::numTexts;
+
+    std::array<juce::String, numIds> decipherAll()
+    {
+        std::array<juce::String, numIds> texts;
+        for (const auto& entry : entries)
+            if ((std::size_t) entry.id < numIds)
+                texts[(std::size_t) entry.id] = StoredTexts::decipher (entry);
+        return texts;
+    }
+}
+
+juce::String StoredTexts::decipher (const EncipheredText& text)
+{
+    constexpr std::size_t keyLength = sizeof (cipherKey);
+    std::vector<char> plain (text.size);
+
+    for (std::size_t i = 0; i < text.size; ++i)
+    {
+        const auto mix = (std::uint8_t) ((i * 29u + (std::size_t) text.salt * 7u) & 0xffu);
+        plain[i] = (char) (text.bytes[i] ^ cipherKey[(i + text.salt) % keyLength] ^ mix);
+    }
+
+    return juce::String::fromUTF8 (plain.data(), (int) plain.size());
+}
+
+const juce::String& StoredTexts::get (Id id)
+{
+    static const std::array<juce::String, numIds> texts = decipherAll();
+    static const juce::String none;
+
+    const auto index = (std::size_t) id;
+    return index < numIds ? texts[index] : none;
+}
+
+const StoredTexts::EncipheredText* StoredTexts::getEntries() noexcept
+{
+    return entries;
+}
+
+int StoredTexts::getNumEntries() noexcept
+{
+    return (int) (sizeof (entries) / sizeof (entries[0]));
+}

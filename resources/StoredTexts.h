@@ -1,0 +1,47 @@
+#pragma once
+
+// The literal texts the plug-in keeps out of plain sight in its binary (settings file
+// names and keys, and later web addresses, preset folder names and the like). Each is
+// stored enciphered and deciphered the first time any of them is asked for.
+//
+// Any thread may call get(); the first call deciphers all texts once (thread-safe static
+// initialisation). Call it from the message thread in practice: the first call allocates.
+//
+// Adding a text: run tools/encipher_text.py <roleName> "<text>", add <roleName> to Id
+// (before numTexts) and paste the two printed lines into StoredTexts.cpp.
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class StoredTexts
+{
+public:
+    enum class Id
+    {
+        settingsFolderName,     // vendor folder of the settings file
+        settingsFileSuffix,     // suffix of the settings file
+        settingsOsxSubFolder,   // library sub-folder on macOS
+        editorScaleKey,         // settings key of the editor scale
+        instanceIdentifierKey,  // settings key of the instance identifier
+        numTexts
+    };
+
+    struct EncipheredText
+    {
+        Id id;
+        std::uint8_t salt;
+        const std::uint8_t* bytes;
+        std::size_t size;
+    };
+
+    // The deciphered text; an empty text for an id that has no stored entry.
+    static const juce::String& get (Id id);
+
+    static juce::String decipher (const EncipheredText& text);
+
+    // The stored table, for tests that check the texts are really enciphered.
+    static const EncipheredText* getEntries() noexcept;
+    static int getNumEntries() noexcept;
+};

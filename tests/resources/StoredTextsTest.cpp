@@ -1,0 +1,59 @@
+#include "resources/StoredTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+    struct Expected
+    {
+        StoredTexts::Id id;
+        const char* text;
+    };
+
+    const Expected expectedTexts[] = {
+        { StoredTexts::Id::settingsFolderName, "Quorin DSP" },
+        { StoredTexts::Id::settingsFileSuffix, ".settings" },
+        { StoredTexts::Id::settingsOsxSubFolder, "Application Support" },
+        { StoredTexts::Id::editorScaleKey, "editorScale" },
+        { StoredTexts::Id::instanceIdentifierKey, "instanceId" },
+    };
+}
+
+TEST (StoredTexts, EachTextDeciphersToItsValue)
+{
+    for (const auto& expected : expectedTexts)
+        EXPECT_EQ (StoredTexts::get (expected.id), juce::String::fromUTF8 (expected.text))
+            << "id " << (int) expected.id;
+}
+
+TEST (StoredTexts, EveryIdHasExactlyOneStoredText)
+{
+    std::set<int> seen;
+    for (int i = 0; i < StoredTexts::getNumEntries(); ++i)
+    {
+        const int id = (int) StoredTexts::getEntries()[i].id;
+        EXPECT_TRUE (seen.insert (id).second) << "id " << id << " stored twice";
+        EXPECT_TRUE (StoredTexts::get (StoredTexts::getEntries()[i].id).isNotEmpty());
+    }
+    EXPECT_EQ ((int) seen.size(), (int) StoredTexts::Id::numTexts);
+}
+
+TEST (StoredTexts, StoredBytesDoNotContainThePlainText)
+{
+    for (int i = 0; i < StoredTexts::getNumEntries(); ++i)
+    {
+        const auto& entry = StoredTexts::getEntries()[i];
+        const juce::String plain = StoredTexts::get (entry.id);
+        const juce::String stored (reinterpret_cast<const char*> (entry.bytes), entry.size);
+        EXPECT_FALSE (stored.containsIgnoreCase (plain)) << plain;
+        EXPECT_NE ((size_t) plain.getNumBytesAsUTF8(), 0u);
+        EXPECT_EQ ((size_t) plain.getNumBytesAsUTF8(), entry.size);
+    }
+}
+
+TEST (StoredTexts, UnknownIdGivesAnEmptyText)
+{
+    EXPECT_TRUE (StoredTexts::get (StoredTexts::Id::numTexts).isEmpty());
+}
