@@ -1,0 +1,200 @@
+// The audio callback of the plug-in under RealtimeSanitizer. After prepareToPlay, every call
+// of processBlock runs inside a real-time section: one allocation, lock or blocking system
+// call in it aborts this process, and CTest reports the test as failed with the stack.
+//
+// The processor is created in this process (from the plug-in's code library) rather than
+// through the VST3 bundle: JUCE's VST3 client takes the processor's callback lock around
+// every process call, which the sanitizer rightly reports but which is not the plug-in's
+// code, and a sanitizer in the host cannot see inside a bundle whose calls it does not
+// interpose. Bracketing processBlock itself checks exactly the plug-in's own audio path.
+//
+// Between blocks this thread plays the host's other threads: it moves the parameters, the
+// transport and the curve, all outside the real-time sections, as a DAW would.
+
+#include "tests/host/RealtimeContext.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+class HostEvents;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    class TestPlayHead final : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing.load());
+            info.setTimeInSamples (time.load());
+            return info;
+        }
+
+        std::atomic<bool> playing { true };
+        std::atomic<juce::int64> time { 0 };
+    };
+
+    class RealtimeSafety : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor.reset (createPluginFilter());
+            ASSERT_NE (processor, nullptr);
+            processor->setPlayHead (&playHead);
+            processor->setRateAndBufferSizeDetails (rate, block);
+            processor->prepareToPlay (rate, block);
+
+            spinDown = find ("Spin Down");
+            mode = find ("Spin Down Mode");
+            ASSERT_NE (spinDown, nullptr);
+            ASSERT_NE (mode, nullptr);
+
+            buffer.setSize (juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), block);
+            midi.ensureSize (256);
+        }
+
+        void TearDown() override
+        {
+            if (processor != nullptr)
+            {
+                processor->releaseResources();
+                processor->setPlayHead (nullptr);
+            }
+        }
+
+        juce::AudioProcessorParameter* find (const juce::String& name) const
+        {
+            for (auto* p : processor->getParameters())
+                if (p->getName (64) == name)
+                    return p;
+            return nullptr;
+        }
+
+        // Renders blocks of a sine, each processBlock call inside a real-time section. The
+        // buffer is refilled outside the section (the host's job, not the plug-in's).
+        void renderBlocks (int count, int numSamples = block)
+        {
+            for (int b = 0; b < count; ++b)
+            {
+                buffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
+
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int i = 0; i < numSamples; ++i)
+                        buffer.setSample (ch, i, 0.5f * (float) std::sin (phase + 0.0575 * i));
+
+                phase += 0.0575 * numSamples;
+                midi.clear();
+
+                {
+                    RealtimeContext realtime;
+                    processor->processBlock (buffer, midi);
+                }
+
+                if (playHead.playing.load())
+                    playHead.time.fetch_add (numSamples);
+            }
+        }
+
+        int blocksFor (double seconds) const { return (int) std::ceil (seconds * rate / block); }
+
+        void set (juce::AudioProcessorParameter* p, float value) { p->setValueNotifyingHost (value); }
+
+        std::unique_ptr<juce::AudioProcessor> processor;
+        TestPlayHead playHead;
+        juce::AudioProcessorParameter* spinDown = nullptr;
+        juce::AudioProcessorParameter* mode = nullptr;
+        juce::AudioBuffer<float> buffer;
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+    };
+
+    // One host event between blocks, then the blocks that follow it.
+    struct EventCase
+    {
+        const char* name;
+        std::function<void (HostEvents&)> setUp;   // before the event; its blocks are checked too
+        std::function<void (HostEvents&)> event;
+    };
+
+    void PrintTo (const EventCase& c, std::ostream* os) { *os << c.name; }
+}
+
+class HostEvents : public RealtimeSafety, public testing::WithParamInterface<EventCase>
+{
+public:
+    using RealtimeSafety::set;
+    using RealtimeSafety::spinDown;
+    using RealtimeSafety::mode;
+    using RealtimeSafety::playHead;
+    using RealtimeSafety::renderBlocks;
+};
+
+TEST_P (HostEvents, BlocksAfterTheEventStayRealtimeSafe)
+{
+    const auto& c = GetParam();
+    renderBlocks (4);
+
+    if (c.setUp)
+    {
+        c.setUp (*this);
+        renderBlocks (blocksFor (0.5));
+    }
+
+    c.event (*this);
+    renderBlocks (blocksFor (1.0));
+}
+
+INSTANTIATE_TEST_SUITE_P (RealtimeSafety, HostEvents, testing::Values (
+    EventCase { "Engage", nullptr,
+                [] (HostEvents& t) { t.set (t.spinDown, 1.0f); } },
+    EventCase { "Release", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t) { t.set (t.spinDown, 0.0f); } },
+    EventCase { "TransportStopDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t) { t.playHead.playing = false; } },
+    EventCase { "TransportStartDuringARun",
+                [] (HostEvents& t) { t.set (t.spinDown, 1.0f); t.playHead.playing = false; },
+                [] (HostEvents& t) { t.playHead.playing = true; } },
+    EventCase { "ModeFlipDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t) { t.set (t.mode, 1.0f); } },
+    EventCase { "ModeFlipWhileIdle", nullptr,
+                [] (HostEvents& t) { t.set (t.mode, 1.0f); } },
+    EventCase { "EngageSpinup", [] (HostEvents& t) { t.set (t.mode, 1.0f); },
+                [] (HostEvents& t) { t.set (t.spinDown, 1.0f); } },
+    EventCase { "SmallerBlocksDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t) { t.renderBlocks (64, 1); t.renderBlocks (16, 17); t.renderBlocks (4, 511); } }),
+    // CURVE PUBLISHES: add a case here that publishes a new curve from this thread (as a
+    // curve drag in the editor does) during a run, once the processor exposes its curve
+    // hand-over, e.g. { "CurvePublishDuringARun", engage, publish twice between blocks }.
+    [] (const testing::TestParamInfo<EventCase>& info) { return std::string (info.param.name); });
+
+TEST_F (RealtimeSafety, WholeSessionStaysRealtimeSafe)
+{
+    renderBlocks (8);
+    set (spinDown, 1.0f);                  // a whole spindown, into silence, held
+    renderBlocks (blocksFor (11.0));
+    set (spinDown, 0.0f);                  // back to the input
+    renderBlocks (blocksFor (0.5));
+    set (mode, 1.0f);                      // a whole spinup into the live input
+    set (spinDown, 1.0f);
+    renderBlocks (blocksFor (11.5));
+    playHead.playing = false;              // transport stop and start under the run
+    renderBlocks (blocksFor (0.25));
+    playHead.playing = true;
+    renderBlocks (blocksFor (0.25));
+    set (mode, 0.0f);                      // flip the direction of the running run
+    renderBlocks (blocksFor (0.5));
+    set (spinDown, 0.0f);
+    renderBlocks (blocksFor (0.5));
+    SUCCEED();
+}
