@@ -3,14 +3,16 @@
 // call in it aborts this process, and CTest reports the test as failed with the stack.
 //
 // The processor is created in this process (from the plug-in's code library) rather than
-// through the VST3 bundle: JUCE's VST3 client takes the processor's callback lock around
-// every process call, which the sanitizer rightly reports but which is not the plug-in's
-// code, and a sanitizer in the host cannot see inside a bundle whose calls it does not
-// interpose. Bracketing processBlock itself checks exactly the plug-in's own audio path.
+// loaded from the VST3 bundle: JUCE's VST3 host locks a mutex in
+// VST3PluginInstance::processAudio on every block, and JUCE's VST3 client takes the
+// processor's callback lock around every process call. The sanitizer rightly reports both,
+// but neither is the plug-in's code, and the sanitizer has no way to exempt them. Bracketing
+// processBlock itself checks exactly the plug-in's own audio path.
 //
 // Between blocks this thread plays the host's other threads: it moves the parameters, the
 // transport and the curve, all outside the real-time sections, as a DAW would.
 
+#include "processor/PluginProcessor.h"
 #include "tests/host/RealtimeContext.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,8 @@ namespace
             processor->setRateAndBufferSizeDetails (rate, block);
             processor->prepareToPlay (rate, block);
 
+            plugin = dynamic_cast<PluginProcessor*> (processor.get());
+            ASSERT_NE (plugin, nullptr);
             spinDown = find ("Spin Down");
             mode = find ("Spin Down Mode");
             ASSERT_NE (spinDown, nullptr);
@@ -111,6 +115,7 @@ namespace
         void set (juce::AudioProcessorParameter* p, float value) { p->setValueNotifyingHost (value); }
 
         std::unique_ptr<juce::AudioProcessor> processor;
+        PluginProcessor* plugin = nullptr;
         TestPlayHead playHead;
         juce::AudioProcessorParameter* spinDown = nullptr;
         juce::AudioProcessorParameter* mode = nullptr;
@@ -134,6 +139,7 @@ class HostEvents : public RealtimeSafety, public testing::WithParamInterface<Eve
 {
 public:
     using RealtimeSafety::set;
+    using RealtimeSafety::plugin;
     using RealtimeSafety::spinDown;
     using RealtimeSafety::mode;
     using RealtimeSafety::playHead;
@@ -172,10 +178,23 @@ INSTANTIATE_TEST_SUITE_P (RealtimeSafety, HostEvents, testing::Values (
     EventCase { "EngageSpinup", [] (HostEvents& t) { t.set (t.mode, 1.0f); },
                 [] (HostEvents& t) { t.set (t.spinDown, 1.0f); } },
     EventCase { "SmallerBlocksDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
-                [] (HostEvents& t) { t.renderBlocks (64, 1); t.renderBlocks (16, 17); t.renderBlocks (4, 511); } }),
-    // CURVE PUBLISHES: add a case here that publishes a new curve from this thread (as a
-    // curve drag in the editor does) during a run, once the processor exposes its curve
-    // hand-over, e.g. { "CurvePublishDuringARun", engage, publish twice between blocks }.
+                [] (HostEvents& t) { t.renderBlocks (64, 1); t.renderBlocks (16, 17); t.renderBlocks (4, 511); } },
+    // A curve drag in the editor publishes on every step, often more than once per block.
+    EventCase { "CurvePublishesDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t)
+                {
+                    for (int step = 0; step < 20; ++step)
+                    {
+                        t.plugin->curveExchange.publish (CurveExchange::Values { 0.0f, 0.0f, 20.0f + (float) step, 30.0f,
+                                                           60.0f, 90.0f - (float) step, 50.0f + (float) step, 100.0f });
+                        t.plugin->curveExchange.publish (CurveExchange::Values { 0.0f, 0.0f, 25.0f, 30.0f, 60.0f, 85.0f, 70.0f, 100.0f });
+                        t.renderBlocks (1);
+                    }
+                } },
+    EventCase { "CurvePublishWhileIdle", nullptr,
+                [] (HostEvents& t) { t.plugin->curveExchange.publish (CurveExchange::Values { 0.0f, 0.0f, 10.0f, 10.0f, 90.0f, 90.0f, 100.0f, 100.0f }); } },
+    EventCase { "FadeOptionFlipDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t) { t.plugin->shouldFadeOut = ! t.plugin->shouldFadeOut.load(); } }),
     [] (const testing::TestParamInfo<EventCase>& info) { return std::string (info.param.name); });
 
 TEST_F (RealtimeSafety, WholeSessionStaysRealtimeSafe)
@@ -194,6 +213,8 @@ TEST_F (RealtimeSafety, WholeSessionStaysRealtimeSafe)
     renderBlocks (blocksFor (0.25));
     set (mode, 0.0f);                      // flip the direction of the running run
     renderBlocks (blocksFor (0.5));
+    plugin->curveExchange.publish (CurveExchange::Values { 0.0f, 0.0f, 40.0f, 10.0f, 70.0f, 70.0f, 80.0f, 100.0f });
+    renderBlocks (blocksFor (0.25));      // a new curve under the run
     set (spinDown, 0.0f);
     renderBlocks (blocksFor (0.5));
     SUCCEED();
