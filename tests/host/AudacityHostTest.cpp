@@ -1,7 +1,8 @@
 // Audacity renders effects offline, one pass per prepare, and never moves "Spin Down" while
 // it does: the plug-in recognises it by its executable's name and starts a fresh run at the
-// first block after every prepare. These tests run only in the copy of this program whose
-// name contains "audacity"; CTest runs that copy as its own test.
+// first block after every prepare. The build copies this program to a file named
+// "audacity", and CTest runs that copy; under any other name the tests fail at once, so a
+// wrong setup cannot pass unnoticed.
 
 #include "tests/host/HostTestSupport.h"
 
@@ -27,8 +28,7 @@ namespace
 
 TEST (AudacityHost, EveryPrepareStartsAFreshRunWithoutTouchingSpinDown)
 {
-    if (! runningAsAudacity())
-        GTEST_SKIP() << "runs in the copy of this program named like Audacity";
+    ASSERT_TRUE (runningAsAudacity()) << "run the copy of this program named \"audacity\"";
 
     auto plugin = loadPlugin (rate, block);
     ASSERT_NE (plugin, nullptr);
@@ -52,8 +52,7 @@ TEST (AudacityHost, EveryPrepareStartsAFreshRunWithoutTouchingSpinDown)
 
 TEST (AudacityHost, SpinDownEdgesDoNotStopTheRun)
 {
-    if (! runningAsAudacity())
-        GTEST_SKIP() << "runs in the copy of this program named like Audacity";
+    ASSERT_TRUE (runningAsAudacity()) << "run the copy of this program named \"audacity\"";
 
     auto plugin = loadPlugin (rate, block);
     ASSERT_NE (plugin, nullptr);
