@@ -56,10 +56,19 @@ bool isWellFormedUtf8 (const unsigned char* text, int numBytes)
 // - a processing instruction after the start makes the parser loop forever when text
 //   follows it inside an element ("<a><?p?>x</a>"): it skips the instruction as white
 //   space, then rolls back to it for the text and never moves on.
-// The XML declaration at the very start, comments and character data sections are
+// The XML declaration at the start, comments and character data sections are
 // harmless and still allowed.
 bool hasOnlyPlainMarkup (const char* text, int numBytes)
 {
+    // The declaration may follow a byte order mark and white space (a hand-edited file).
+    int declarationStart = 0;
+
+    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        declarationStart = 3;
+
+    while (declarationStart < numBytes && juce::CharacterFunctions::isWhitespace (text[declarationStart]))
+        ++declarationStart;
+
     int openings = 0;
 
     for (int i = 0; i < numBytes; ++i)
@@ -70,7 +79,7 @@ bool hasOnlyPlainMarkup (const char* text, int numBytes)
         if (++openings > maxMarkupOpenings)
             return false;
 
-        if (i > 0 && i + 1 < numBytes && text[i + 1] == '?')
+        if (i > declarationStart && i + 1 < numBytes && text[i + 1] == '?')
             return false;
 
         if (i + 1 < numBytes && text[i + 1] == '!')
@@ -106,9 +115,16 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
         || declaredLength > static_cast<juce::uint32> (sizeInBytes - headerBytes))
         return {};
 
+    return parseXmlText (bytes + headerBytes, declaredLength);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes)
+{
+    if (utf8 == nullptr || numBytes == 0 || numBytes > static_cast<size_t> (maxXmlTextBytes))
+        return {};
+
     // The text stops at its first zero byte, as the library reads it.
-    const auto* text = bytes + headerBytes;
-    const auto textLength = static_cast<int> (std::find (text, text + declaredLength, '\0') - text);
+    const auto textLength = static_cast<int> (std::find (utf8, utf8 + numBytes, '\0') - utf8);
 
     if (textLength == 0)
         return {};
@@ -116,7 +132,7 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
     // A zero-terminated copy: the library's UTF-8 decoder reads continuation bytes without
     // looking at the end of the range, so it must never see an unterminated buffer.
     juce::HeapBlock<char> terminated (static_cast<size_t> (textLength) + 1, true);
-    std::memcpy (terminated.get(), text, static_cast<size_t> (textLength));
+    std::memcpy (terminated.get(), utf8, static_cast<size_t> (textLength));
 
     if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (terminated.get()), textLength))
         return {};

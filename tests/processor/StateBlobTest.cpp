@@ -187,3 +187,23 @@ TEST (StateBlob, RandomBytesNeverYieldAState)
         EXPECT_FALSE (parts.curve.has_value() || parts.fadeout.has_value() || parts.presetState.has_value());
     }
 }
+
+TEST (StateBlobText, PresetFileTextWithLineEndsReads)
+{
+    const std::string text = "\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                             "<PLUGINSTATE version=\"1\">\r\n  <InternalState version=\"1\"/>\r\n</PLUGINSTATE>\r\n";
+    auto xml = StateBlob::parseXmlText (text.data(), text.size());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PLUGINSTATE");
+}
+
+TEST (StateBlobText, RefusesWhatTheBlobReaderRefuses)
+{
+    const std::string texts[] = { "<a><?p?>x</a>", "<a name=\"\xc0\x80\"/>", "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", "" };
+    for (const auto& text : texts)
+        EXPECT_EQ (StateBlob::parseXmlText (text.data(), text.size()), nullptr) << text;
+
+    EXPECT_EQ (StateBlob::parseXmlText (nullptr, 10), nullptr);
+    const std::string tooLong (static_cast<size_t> (StateBlob::maxXmlTextBytes) + 1, ' ');
+    EXPECT_EQ (StateBlob::parseXmlText (tooLong.data(), tooLong.size()), nullptr);
+}
