@@ -6,11 +6,17 @@
 
 #include "engines/OstrelSpindownBase.h"
 
+inline float linearInterpolate (float y0, float y1, float f) noexcept { return y0 + (y1 - y0) * f; }
+
+// Interpolation kernel for the block-wise path: taps k, k+1.
 struct LinearKernel
 {
-    float f = 0.0f;
-    void setFraction (float fraction) noexcept { f = fraction; }
-    float apply (const float* y) const noexcept { return y[0] + (y[1] - y[0]) * f; }
+    static constexpr int tapsBefore = 0;
+    static constexpr int taps = 2;
+    const float* f = nullptr;
+
+    void prepare (const float* fractions, int, float*, int) noexcept { f = fractions; }
+    float apply (int i, const float* y) const noexcept { return linearInterpolate (y[0], y[1], f[i]); }
 };
 
 class OstrelSpindownDirty : public OstrelSpindownBase

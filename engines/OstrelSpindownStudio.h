@@ -6,16 +6,48 @@
 
 #include "engines/OstrelSpindownBase.h"
 
-// The six weights of degree-5 Lagrange interpolation through offsets -2 .. 3 at t.
-void lagrangeWeights (float t, float* weights) noexcept;
+// The six weights of degree-5 Lagrange interpolation through offsets -2 .. 3 at t:
+// products of (t - q) over the other five offsets, divided by the constant product of
+// (o - q). At t = 0 every weight but the centre tap's is exactly zero, and that one is 1.
+inline void lagrangeWeights (float t, float& w0, float& w1, float& w2, float& w3, float& w4, float& w5) noexcept
+{
+    const float a = t + 2.0f, b = t + 1.0f, c = t, d = t - 1.0f, e = t - 2.0f, g = t - 3.0f;
+    const float ab = a * b, de = d * e, eg = e * g;
+    w0 = b * c * de * g * (-1.0f / 120.0f);
+    w1 = a * c * de * g * (1.0f / 24.0f);
+    w2 = ab * d * eg * (-1.0f / 12.0f);
+    w3 = ab * c * eg * (1.0f / 12.0f);
+    w4 = ab * c * d * g * (-1.0f / 24.0f);
+    w5 = ab * c * de * (1.0f / 120.0f);
+}
 
+inline float lagrangeSum (const float* y, float w0, float w1, float w2, float w3, float w4, float w5) noexcept
+{
+    return y[0] * w0 + y[1] * w1 + y[2] * w2 + y[3] * w3 + y[4] * w4 + y[5] * w5;
+}
+
+// Interpolation kernel for the block-wise path: taps k-2 .. k+3, weights shared by
+// every channel.
 struct LagrangeKernel
 {
-    float w[6] {};
-    void setFraction (float fraction) noexcept { lagrangeWeights (fraction, w); }
-    float apply (const float* y) const noexcept
+    static constexpr int tapsBefore = 2;
+    static constexpr int taps = 6;
+    const float* w[6] {};
+
+    void prepare (const float* fractions, int count, float* scratch, int stride) noexcept
     {
-        return y[0] * w[0] + y[1] * w[1] + y[2] * w[2] + y[3] * w[3] + y[4] * w[4] + y[5] * w[5];
+        float* rows[6];
+        for (int r = 0; r < 6; ++r)
+            rows[r] = scratch + r * stride;
+        for (int i = 0; i < count; ++i)
+            lagrangeWeights (fractions[i], rows[0][i], rows[1][i], rows[2][i], rows[3][i], rows[4][i], rows[5][i]);
+        for (int r = 0; r < 6; ++r)
+            w[r] = rows[r];
+    }
+
+    float apply (int i, const float* y) const noexcept
+    {
+        return lagrangeSum (y, w[0][i], w[1][i], w[2][i], w[3][i], w[4][i], w[5][i]);
     }
 };
 
