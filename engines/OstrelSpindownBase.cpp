@@ -33,6 +33,7 @@ struct CurveShape
     int runLength;
     int direction;
     float maxSemitones;
+    spindown::BisectionCache* cache;
 };
 
 // Solves the curve at run positions: x is found by bisection on the Bezier's x
@@ -70,7 +71,71 @@ SPINDOWN_INLINE void curveHeightsAt (const CurveShape& c, const T (&position)[G]
         pending[g] = negate (either (atStart[g], atEnd[g]));
     }
 
-    for (int iteration = 0; iteration < 16; ++iteration)
+    int firstIteration = 0;
+
+    if constexpr (spindown::isVector<T>)
+    {
+        // The lanes hold consecutive positions, so their x values are monotonic and the
+        // first and last lane bound all the others. Near the top of the bisection tree
+        // every lane takes the same branch at the same midpoint: walk those levels once
+        // with single values (the same operations a lane performs) and let the lanes
+        // take over where they part.
+        constexpr int lanes = (int) (sizeof (T) / sizeof (float));
+        const float xa = x[0][0], xb = x[G - 1][lanes - 1];
+        const auto near = [] (float v, float target, float tolerance) { return spindown::absolute (v - target) < tolerance; };
+        const bool bothAtStart = near (xa, c.startX, 1.0e-7f) && near (xb, c.startX, 1.0e-7f);
+        const bool bothAtEnd = near (xa, c.endX, 1.0e-7f) && near (xb, c.endX, 1.0e-7f);
+        const bool bothPending = ! near (xa, c.startX, 1.0e-7f) && ! near (xa, c.endX, 1.0e-7f)
+                              && ! near (xb, c.startX, 1.0e-7f) && ! near (xb, c.endX, 1.0e-7f);
+
+        if (bothAtStart || bothAtEnd)
+        {
+            firstIteration = 16; // every lane sits on an end point: nothing to solve
+        }
+        else if (bothPending)
+        {
+            auto& cache = *c.cache;
+            const float curveX[4] = { c.startX, c.control1X, c.control2X, c.endX };
+            if (! cache.valid || std::memcmp (cache.curveX, curveX, sizeof (curveX)) != 0)
+            {
+                std::memcpy (cache.curveX, curveX, sizeof (curveX));
+                for (auto& m : cache.midpoints)
+                    m = -1.0f;
+                cache.valid = true;
+            }
+
+            float sharedLow = 0.0f, sharedHigh = 1.0f, sharedT = 0.5f;
+            for (; firstIteration < 16; ++firstIteration)
+            {
+                const float midpoint = (sharedLow + sharedHigh) * 0.5f;
+                if (cache.midpoints[firstIteration] != midpoint)
+                {
+                    cache.midpoints[firstIteration] = midpoint;
+                    cache.values[firstIteration] = spindown::bezier (c.startX, c.control1X, c.control2X, c.endX, midpoint);
+                }
+                const float bx = cache.values[firstIteration];
+                const float errA = bx - xa, errB = bx - xb;
+                if (spindown::absolute (errA) < 1.0e-6f || spindown::absolute (errB) < 1.0e-6f)
+                    break;
+                const bool belowA = rising ? (errA < 0.0f) : (errA > 0.0f);
+                const bool belowB = rising ? (errB < 0.0f) : (errB > 0.0f);
+                if (belowA != belowB)
+                    break;
+
+                sharedT = midpoint;
+                (belowA ? sharedLow : sharedHigh) = midpoint;
+            }
+
+            for (int g = 0; g < G; ++g)
+            {
+                t[g] = T {} + sharedT;
+                low[g] = T {} + sharedLow;
+                high[g] = T {} + sharedHigh;
+            }
+        }
+    }
+
+    for (int iteration = firstIteration; iteration < 16; ++iteration)
     {
         if constexpr (! spindown::isVector<T>)
             if (! pending[0])
@@ -162,7 +227,7 @@ void solveBlockBaseline (const CurveShape& c, int first, int count, float* heigh
 CurveShape shapeOf (const OstrelSpindownBase& e) noexcept
 {
     return { e.startX, e.control1X, e.control2X, e.endX, e.startY, e.control1Y, e.control2Y, e.endY,
-             e.runLength, e.direction, e.maxSemitones };
+             e.runLength, e.direction, e.maxSemitones, &e.bisectionCache };
 }
 
 int detectInstructionSet() noexcept
@@ -180,6 +245,11 @@ int detectInstructionSet() noexcept
 const int availableInstructionSet = detectInstructionSet();
 int instructionSetLimit = OstrelSpindownBase::instructionSetAvx512;
 } // namespace
+
+bool spindown::vectorReadAvailable() noexcept
+{
+    return juce::jmin (instructionSetLimit, availableInstructionSet) >= OstrelSpindownBase::instructionSetAvx512;
+}
 
 int OstrelSpindownBase::limitInstructionSet (int highest) noexcept
 {

@@ -12,6 +12,8 @@
 // Audio thread only, always through SpindownEngineHost. No locks; once prepared,
 // blocks of up to max (maxBlockSize, 8192) samples render without allocating.
 
+#include "engines/VectorRingReader.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 class OstrelSpindownBase
@@ -117,6 +119,9 @@ public:
     // block-wise paths are held to).
     bool referenceRendering = false;
 
+    // Working memory of the block-wise curve solver (audio thread only).
+    mutable spindown::BisectionCache bisectionCache;
+
 protected:
     // Renders the read head's output of one block into wetBuffer while recording the
     // block's input (dryBuffer) into the ring. The base walks the hooks sample by sample.
@@ -184,11 +189,28 @@ protected:
         const bool contiguous = lowest - before >= 0 && highest - before + taps <= length
                              && writeIndex + numSamples <= length;
 
+        // Reading whole vectors of samples needs the block recorded before it is read,
+        // which is safe while the oldest tap stays clear of the block's writes, and room
+        // for a window of 2 * spindown::vectorReadWidth samples at every read index.
+        const int oldestLag = writeIndex - (lowest - before);
+        const bool vectorised = contiguous && spindown::vectorReadAvailable()
+                             && oldestLag >= 0 && oldestLag + 2 * numSamples + taps < length
+                             && highest - before + 2 * spindown::vectorReadWidth <= length;
+
         for (int ch = 0; ch < channels; ++ch)
         {
             float* ring = history.getWritePointer (ch);
             float* wet = wetBuffer.getWritePointer (ch);
             const float* dry = dryBuffer.getReadPointer (ch);
+
+            if (vectorised)
+            {
+                std::memcpy (ring + writeIndex, dry, sizeof (float) * (size_t) numSamples);
+                const int done = spindown::readRingVectorised (ring, index, numSamples, kernel, wet);
+                for (int i = done; i < numSamples; ++i)
+                    wet[i] = kernel.combine (ring + index[i] - before, i);
+                continue;
+            }
 
             if (contiguous)
             {
@@ -196,7 +218,7 @@ protected:
                 for (int i = 0; i < numSamples; ++i)
                 {
                     recorded[i] = dry[i];
-                    wet[i] = kernel.apply (i, ring + index[i] - before);
+                    wet[i] = kernel.combine (ring + index[i] - before, i);
                 }
                 continue;
             }
@@ -211,7 +233,7 @@ protected:
                 float gathered[taps];
                 for (int t = 0; t < taps; ++t)
                     gathered[t] = ring[wrapIndex (index[i] - before + t)];
-                wet[i] = kernel.apply (i, gathered);
+                wet[i] = kernel.combine (gathered, i);
             }
         }
 

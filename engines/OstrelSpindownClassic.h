@@ -5,6 +5,7 @@
 // 4-point Catmull-Rom interpolation. Audio thread only.
 
 #include "engines/OstrelSpindownBase.h"
+#include "engines/SpindownMath.h"
 
 // The four Hermite basis values of a Catmull-Rom segment at t.
 inline void catmullRomCoefficients (float t, float& a1, float& a2, float& a3, float& a4) noexcept
@@ -36,16 +37,21 @@ struct CatmullRomKernel
 
     void prepare (const float* fractions, int count, float* scratch, int stride) noexcept
     {
-        float* rows[4] = { scratch, scratch + stride, scratch + 2 * stride, scratch + 3 * stride };
+        float* __restrict a1 = scratch;
+        float* __restrict a2 = scratch + stride;
+        float* __restrict a3 = scratch + 2 * stride;
+        float* __restrict a4 = scratch + 3 * stride;
+        const float* __restrict f = fractions;
         for (int i = 0; i < count; ++i)
-            catmullRomCoefficients (fractions[i], rows[0][i], rows[1][i], rows[2][i], rows[3][i]);
-        for (int r = 0; r < 4; ++r)
-            a[r] = rows[r];
+            catmullRomCoefficients (f[i], a1[i], a2[i], a3[i], a4[i]);
+        a[0] = a1; a[1] = a2; a[2] = a3; a[3] = a4;
     }
 
-    float apply (int i, const float* y) const noexcept
+    template <typename T>
+    SPINDOWN_INLINE T combine (const T* y, int i) const noexcept
     {
-        return catmullRomFromCoefficients (y[0], y[1], y[2], y[3], a[0][i], a[1][i], a[2][i], a[3][i]);
+        return spindown::load<T> (a[0] + i) * y[1] + spindown::load<T> (a[1] + i) * y[2]
+             + spindown::load<T> (a[2] + i) * (y[2] - y[0]) * 0.5f + spindown::load<T> (a[3] + i) * (y[3] - y[1]) * 0.5f;
     }
 };
 

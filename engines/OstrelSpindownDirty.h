@@ -5,6 +5,7 @@
 // into a tanh saturation that deepens along the curve. Audio thread only.
 
 #include "engines/OstrelSpindownBase.h"
+#include "engines/SpindownMath.h"
 
 inline float linearInterpolate (float y0, float y1, float f) noexcept { return y0 + (y1 - y0) * f; }
 
@@ -16,7 +17,8 @@ struct LinearKernel
     const float* f = nullptr;
 
     void prepare (const float* fractions, int, float*, int) noexcept { f = fractions; }
-    float apply (int i, const float* y) const noexcept { return linearInterpolate (y[0], y[1], f[i]); }
+    template <typename T>
+    SPINDOWN_INLINE T combine (const T* y, int i) const noexcept { return y[0] + (y[1] - y[0]) * spindown::load<T> (f + i); }
 };
 
 class OstrelSpindownDirty : public OstrelSpindownBase

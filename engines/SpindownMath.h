@@ -37,6 +37,26 @@ constexpr int laneCount = 8;
 using Lanes = FloatLanes<laneCount>;
 using LaneInts = IntLanes<laneCount>;
 
+// The bisection midpoints last visited on each level, with the curve's x there. A
+// midpoint identifies its node of the bisection tree, so a repeated visit can reuse the
+// value instead of evaluating the polynomial again. Valid for one curve only.
+struct BisectionCache
+{
+    float curveX[4] {};
+    float midpoints[16] {};
+    float values[16] {};
+    bool valid = false;
+};
+
+// Reads a single value or a vector of consecutive values.
+template <typename T>
+SPINDOWN_INLINE T load (const float* source) noexcept
+{
+    T value;
+    std::memcpy (&value, source, sizeof (T));
+    return value;
+}
+
 SPINDOWN_INLINE float select (bool condition, float a, float b) noexcept { return condition ? a : b; }
 
 // Bitwise blend: lowers cleanly on every instruction set, whatever the vector width.
