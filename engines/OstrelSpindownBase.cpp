@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-using spindown::Lanes;
-using spindown::LaneInts;
 
 int roundToSamples (double value) noexcept
 {
@@ -18,26 +16,246 @@ int roundToSamples (double value) noexcept
 
 namespace
 {
-// Mask helpers so that one template serves a single position (bool) and eight (LaneInts).
-inline bool anyPending (bool pending) noexcept { return pending; }
-inline bool anyPending (LaneInts pending) noexcept
+// Mask helpers so that one template serves a single position (bool) and N positions.
+SPINDOWN_INLINE bool both (bool a, bool b) noexcept { return a && b; }
+SPINDOWN_INLINE bool either (bool a, bool b) noexcept { return a || b; }
+SPINDOWN_INLINE bool negate (bool a) noexcept { return ! a; }
+template <typename M, std::enable_if_t<! std::is_same_v<M, bool>, int> = 0> SPINDOWN_INLINE M both (M a, M b) noexcept { return a & b; }
+template <typename M, std::enable_if_t<! std::is_same_v<M, bool>, int> = 0> SPINDOWN_INLINE M either (M a, M b) noexcept { return a | b; }
+template <typename M, std::enable_if_t<! std::is_same_v<M, bool>, int> = 0> SPINDOWN_INLINE M negate (M a) noexcept { return ~a; }
+
+// The curve and run a block is evaluated against, copied out of the engine so that the
+// block-wise solvers below can be free functions compiled for several instruction sets.
+struct CurveShape
 {
-    for (int i = 0; i < spindown::laneCount; ++i)
-        if (pending[i] != 0)
-            return true;
-    return false;
+    float startX, control1X, control2X, endX;
+    float startY, control1Y, control2Y, endY;
+    int runLength;
+    int direction;
+    float maxSemitones;
+    spindown::BisectionCache* cache;
+};
+
+// Solves the curve at run positions: x is found by bisection on the Bezier's x
+// polynomial, the height is the y polynomial at that parameter. A single position stops
+// as soon as it is solved; vector lanes that are solved stay frozen while the others go
+// on, which leaves each lane with exactly the single-position result. G independent
+// vectors are solved side by side so that the bisection's long dependency chain does not
+// stall the pipeline.
+template <typename T, int G>
+SPINDOWN_INLINE void curveHeightsAt (const CurveShape& c, const T (&position)[G], T (&height)[G]) noexcept
+{
+    using Mask = spindown::MaskOf<T>;
+    const bool rising = c.endX >= c.startX;
+    const float lowestX = juce::jmin (c.startX, c.endX);
+    const float highestX = juce::jmax (c.startX, c.endX);
+
+    T x[G], t[G], low[G], high[G];
+    Mask atStart[G], atEnd[G], pending[G];
+
+    for (int g = 0; g < G; ++g)
+    {
+        T progress = T {};
+        if (c.runLength > 0)
+            progress = spindown::clampTo (position[g] / (float) c.runLength, 0.0f, 1.0f);
+
+        x[g] = c.direction == 0 ? c.startX + (c.endX - c.startX) * progress
+                                : c.endX + (c.startX - c.endX) * progress;
+        x[g] = spindown::clampTo (x[g], lowestX, highestX);
+
+        atStart[g] = spindown::absolute (x[g] - c.startX) < 1.0e-7f;
+        atEnd[g] = both (negate (atStart[g]), spindown::absolute (x[g] - c.endX) < 1.0e-7f);
+        t[g] = T {} + 0.5f;
+        low[g] = T {};
+        high[g] = T {} + 1.0f;
+        pending[g] = negate (either (atStart[g], atEnd[g]));
+    }
+
+    int firstIteration = 0;
+
+    if constexpr (spindown::isVector<T>)
+    {
+        // The lanes hold consecutive positions, so their x values are monotonic and the
+        // first and last lane bound all the others. Near the top of the bisection tree
+        // every lane takes the same branch at the same midpoint: walk those levels once
+        // with single values (the same operations a lane performs) and let the lanes
+        // take over where they part.
+        constexpr int lanes = (int) (sizeof (T) / sizeof (float));
+        const float xa = x[0][0], xb = x[G - 1][lanes - 1];
+        const auto near = [] (float v, float target, float tolerance) { return spindown::absolute (v - target) < tolerance; };
+        const bool bothAtStart = near (xa, c.startX, 1.0e-7f) && near (xb, c.startX, 1.0e-7f);
+        const bool bothAtEnd = near (xa, c.endX, 1.0e-7f) && near (xb, c.endX, 1.0e-7f);
+        const bool bothPending = ! near (xa, c.startX, 1.0e-7f) && ! near (xa, c.endX, 1.0e-7f)
+                              && ! near (xb, c.startX, 1.0e-7f) && ! near (xb, c.endX, 1.0e-7f);
+
+        if (bothAtStart || bothAtEnd)
+        {
+            firstIteration = 16; // every lane sits on an end point: nothing to solve
+        }
+        else if (bothPending)
+        {
+            auto& cache = *c.cache;
+            const float curveX[4] = { c.startX, c.control1X, c.control2X, c.endX };
+            if (! cache.valid || std::memcmp (cache.curveX, curveX, sizeof (curveX)) != 0)
+            {
+                std::memcpy (cache.curveX, curveX, sizeof (curveX));
+                for (auto& m : cache.midpoints)
+                    m = -1.0f;
+                cache.valid = true;
+            }
+
+            float sharedLow = 0.0f, sharedHigh = 1.0f, sharedT = 0.5f;
+            for (; firstIteration < 16; ++firstIteration)
+            {
+                const float midpoint = (sharedLow + sharedHigh) * 0.5f;
+                if (cache.midpoints[firstIteration] != midpoint)
+                {
+                    cache.midpoints[firstIteration] = midpoint;
+                    cache.values[firstIteration] = spindown::bezier (c.startX, c.control1X, c.control2X, c.endX, midpoint);
+                }
+                const float bx = cache.values[firstIteration];
+                const float errA = bx - xa, errB = bx - xb;
+                if (spindown::absolute (errA) < 1.0e-6f || spindown::absolute (errB) < 1.0e-6f)
+                    break;
+                const bool belowA = rising ? (errA < 0.0f) : (errA > 0.0f);
+                const bool belowB = rising ? (errB < 0.0f) : (errB > 0.0f);
+                if (belowA != belowB)
+                    break;
+
+                sharedT = midpoint;
+                (belowA ? sharedLow : sharedHigh) = midpoint;
+            }
+
+            for (int g = 0; g < G; ++g)
+            {
+                t[g] = T {} + sharedT;
+                low[g] = T {} + sharedLow;
+                high[g] = T {} + sharedHigh;
+            }
+        }
+    }
+
+    for (int iteration = firstIteration; iteration < 16; ++iteration)
+    {
+        if constexpr (! spindown::isVector<T>)
+            if (! pending[0])
+                break;
+
+        for (int g = 0; g < G; ++g)
+        {
+            t[g] = spindown::select (pending[g], (low[g] + high[g]) * 0.5f, t[g]);
+            const T err = spindown::bezier (c.startX, c.control1X, c.control2X, c.endX, t[g]) - x[g];
+            pending[g] = both (pending[g], negate (spindown::absolute (err) < 1.0e-6f));
+            const Mask below = rising ? (err < 0.0f) : (err > 0.0f);
+            low[g] = spindown::select (both (pending[g], below), t[g], low[g]);
+            high[g] = spindown::select (both (pending[g], negate (below)), t[g], high[g]);
+        }
+    }
+
+    for (int g = 0; g < G; ++g)
+    {
+        t[g] = spindown::select (atStart[g], T {}, t[g]);
+        t[g] = spindown::select (atEnd[g], T {} + 1.0f, t[g]);
+        height[g] = spindown::bezier (c.startY, c.control1Y, c.control2Y, c.endY, t[g]);
+    }
 }
 
-inline bool both (bool a, bool b) noexcept { return a && b; }
-inline LaneInts both (LaneInts a, LaneInts b) noexcept { return a & b; }
-inline bool negate (bool a) noexcept { return ! a; }
-inline LaneInts negate (LaneInts a) noexcept { return ~a; }
+SPINDOWN_INLINE float curveHeightAt (const CurveShape& c, float position) noexcept
+{
+    const float positions[1] = { position };
+    float heights[1];
+    curveHeightsAt (c, positions, heights);
+    return heights[0];
+}
 
-inline float toFloat (int v) noexcept { return (float) v; }
-inline Lanes toFloat (LaneInts v) noexcept { return __builtin_convertvector (v, Lanes); }
+template <int N>
+SPINDOWN_INLINE spindown::FloatLanes<N> positionsFrom (int first) noexcept
+{
+    spindown::IntLanes<N> offsets;
+    for (int i = 0; i < N; ++i)
+        offsets[i] = first + i;
+    return __builtin_convertvector (offsets, spindown::FloatLanes<N>);
+}
 
-inline LaneInts laneOffsets() noexcept { return LaneInts { 0, 1, 2, 3, 4, 5, 6, 7 }; }
+// Heights (and, when wanted, clamped speeds) of positions first .. first + count - 1,
+// N * G at a time; the outputs have room for count rounded up to a multiple of N * G.
+template <int N, int G>
+SPINDOWN_INLINE void solveBlock (const CurveShape& c, int first, int count, float* heights, float* speeds) noexcept
+{
+    using V = spindown::FloatLanes<N>;
+    for (int i = 0; i < count; i += N * G)
+    {
+        V positions[G], y[G];
+        for (int g = 0; g < G; ++g)
+            positions[g] = positionsFrom<N> (first + i + g * N);
+
+        curveHeightsAt (c, positions, y);
+
+        for (int g = 0; g < G; ++g)
+        {
+            std::memcpy (heights + i + g * N, &y[g], sizeof (V));
+
+            if (speeds != nullptr)
+            {
+                const V semitones = -(y[g] / 100.0f) * c.maxSemitones;
+                const V speed = 1.0f / spindown::exp2 (-semitones / 12.0f);
+                const V clamped = spindown::clampTo (speed, OstrelSpindownBase::minimumSpeed, 1.0f);
+                std::memcpy (speeds + i + g * N, &clamped, sizeof (V));
+            }
+        }
+    }
+}
+
+__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx512bw"), flatten))
+void solveBlockAvx512 (const CurveShape& c, int first, int count, float* heights, float* speeds) noexcept
+{
+    solveBlock<16, 4> (c, first, count, heights, speeds);
+}
+
+__attribute__ ((target ("avx2"), flatten))
+void solveBlockAvx2 (const CurveShape& c, int first, int count, float* heights, float* speeds) noexcept
+{
+    solveBlock<8, 4> (c, first, count, heights, speeds);
+}
+
+__attribute__ ((flatten))
+void solveBlockBaseline (const CurveShape& c, int first, int count, float* heights, float* speeds) noexcept
+{
+    solveBlock<4, 4> (c, first, count, heights, speeds);
+}
+
+CurveShape shapeOf (const OstrelSpindownBase& e) noexcept
+{
+    return { e.startX, e.control1X, e.control2X, e.endX, e.startY, e.control1Y, e.control2Y, e.endY,
+             e.runLength, e.direction, e.maxSemitones, &e.bisectionCache };
+}
+
+int detectInstructionSet() noexcept
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
+        && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512bw"))
+        return OstrelSpindownBase::instructionSetAvx512;
+    if (__builtin_cpu_supports ("avx2"))
+        return OstrelSpindownBase::instructionSetAvx2;
+    return OstrelSpindownBase::instructionSetBaseline;
+}
+
+// Decided when the library loads, never on the audio thread.
+const int availableInstructionSet = detectInstructionSet();
+int instructionSetLimit = OstrelSpindownBase::instructionSetAvx512;
 } // namespace
+
+bool spindown::vectorReadAvailable() noexcept
+{
+    return juce::jmin (instructionSetLimit, availableInstructionSet) >= OstrelSpindownBase::instructionSetAvx512;
+}
+
+int OstrelSpindownBase::limitInstructionSet (int highest) noexcept
+{
+    instructionSetLimit = highest;
+    return juce::jmin (highest, availableInstructionSet);
+}
 
 OstrelSpindownBase::~OstrelSpindownBase()
 {
@@ -101,9 +319,12 @@ void OstrelSpindownBase::ensureScratch (int, int numSamples)
         return;
 
     // Rounded up to whole vectors so the block-wise paths may store full lanes.
-    const int capacity = (numSamples + spindown::laneCount - 1) / spindown::laneCount * spindown::laneCount;
+    const int capacity = (numSamples + widestSolverBatch - 1) / widestSolverBatch * widestSolverBatch;
     speedScratch.allocate ((size_t) capacity, true);
     heightScratch.allocate ((size_t) capacity, true);
+    indexScratch.allocate ((size_t) capacity, true);
+    fractionScratch.allocate ((size_t) capacity, true);
+    coefficientScratch.allocate ((size_t) capacity * 6, true);
     scratchCapacity = capacity;
 }
 
@@ -210,47 +431,6 @@ void OstrelSpindownBase::recomputeLength()
 }
 
 //==============================================================================
-// Solves the curve at a run position: x is found by bisection on the Bezier's x
-// polynomial, the height is the y polynomial at that parameter. Instantiated for one
-// position (float, bool) and eight (Lanes, LaneInts); the operations are the same.
-template <typename T>
-T OstrelSpindownBase::solveCurveHeight (T position) const noexcept
-{
-    using Mask = decltype (position < 0.0f);
-
-    T progress = T {};
-    if (runLength > 0)
-        progress = spindown::clampTo (position / (float) runLength, 0.0f, 1.0f);
-
-    T x = direction == 0 ? startX + (endX - startX) * progress
-                         : endX + (startX - endX) * progress;
-    x = spindown::clampTo (x, juce::jmin (startX, endX), juce::jmax (startX, endX));
-
-    const Mask atStart = spindown::absolute (x - startX) < 1.0e-7f;
-    const Mask atEnd = both (negate (atStart), spindown::absolute (x - endX) < 1.0e-7f);
-
-    T t = T {} + 0.5f;
-    T low = T {};
-    T high = T {} + 1.0f;
-    Mask pending = negate (atStart | atEnd);
-    const bool rising = endX >= startX;
-
-    for (int iteration = 0; iteration < 16 && anyPending (pending); ++iteration)
-    {
-        t = spindown::select (pending, (low + high) * 0.5f, t);
-        const T err = spindown::bezier (startX, control1X, control2X, endX, t) - x;
-        pending = both (pending, negate (spindown::absolute (err) < 1.0e-6f));
-        const Mask moveLow = both (pending, rising ? (err < 0.0f) : (err > 0.0f));
-        const Mask moveHigh = both (pending, negate (rising ? (err < 0.0f) : (err > 0.0f)));
-        low = spindown::select (moveLow, t, low);
-        high = spindown::select (moveHigh, t, high);
-    }
-
-    t = spindown::select (atStart, T {}, t);
-    t = spindown::select (atEnd, T {} + 1.0f, t);
-    return spindown::bezier (startY, control1Y, control2Y, endY, t);
-}
-
 OstrelSpindownBase::CurveEvaluation OstrelSpindownBase::evaluateCurve (int samplePosition) const
 {
     CurveEvaluation e;
@@ -259,43 +439,32 @@ OstrelSpindownBase::CurveEvaluation OstrelSpindownBase::evaluateCurve (int sampl
     const float x = direction == 0 ? startX + (endX - startX) * e.progress
                                    : endX + (startX - endX) * e.progress;
     e.x = spindown::clampTo (x, juce::jmin (startX, endX), juce::jmax (startX, endX));
-    e.y = solveCurveHeight (position);
+    e.y = curveHeightAt (shapeOf (*this), position);
     e.semitones = semitonesForHeight (e.y);
     e.slowdown = spindown::exp2 (-e.semitones / 12.0f);
     e.speed = 1.0f / e.slowdown;
     return e;
 }
 
+void OstrelSpindownBase::solveBlockwise (int firstPosition, int count, float* heights, float* speeds) const
+{
+    const auto shape = shapeOf (*this);
+    switch (juce::jmin (instructionSetLimit, availableInstructionSet))
+    {
+        case instructionSetAvx512: solveBlockAvx512 (shape, firstPosition, count, heights, speeds); break;
+        case instructionSetAvx2:   solveBlockAvx2 (shape, firstPosition, count, heights, speeds); break;
+        default:                   solveBlockBaseline (shape, firstPosition, count, heights, speeds); break;
+    }
+}
+
 void OstrelSpindownBase::evaluateHeights (int firstPosition, int count, float* heights) const
 {
-    int i = 0;
-    for (; i + spindown::laneCount <= count; i += spindown::laneCount)
-    {
-        const Lanes y = solveCurveHeight (toFloat (laneOffsets() + (firstPosition + i)));
-        std::memcpy (heights + i, &y, sizeof (y));
-    }
-
-    if (i < count)
-    {
-        const Lanes y = solveCurveHeight (toFloat (laneOffsets() + (firstPosition + i)));
-        for (int lane = 0; i + lane < count; ++lane)
-            heights[i + lane] = y[lane];
-    }
+    solveBlockwise (firstPosition, count, heights, nullptr);
 }
 
 void OstrelSpindownBase::evaluateSpeeds (int firstPosition, int count, float* speeds) const
 {
-    evaluateHeights (firstPosition, count, speeds);
-
-    for (int i = 0; i < count; i += spindown::laneCount)
-    {
-        Lanes y;
-        std::memcpy (&y, speeds + i, sizeof (y));
-        const Lanes semitones = -(y / 100.0f) * maxSemitones;
-        const Lanes speed = 1.0f / spindown::exp2 (-semitones / 12.0f);
-        const Lanes clamped = spindown::clampTo (speed, minimumSpeed, 1.0f);
-        std::memcpy (speeds + i, &clamped, sizeof (clamped));
-    }
+    solveBlockwise (firstPosition, count, heightScratch.get(), speeds);
 }
 
 //==============================================================================
@@ -483,5 +652,3 @@ void OstrelSpindownBase::finishStop()
     reset();
 }
 
-template float OstrelSpindownBase::solveCurveHeight<float> (float) const noexcept;
-template Lanes OstrelSpindownBase::solveCurveHeight<Lanes> (Lanes) const noexcept;

@@ -12,6 +12,8 @@
 // Audio thread only, always through SpindownEngineHost. No locks; once prepared,
 // blocks of up to max (maxBlockSize, 8192) samples render without allocating.
 
+#include "engines/VectorRingReader.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 class OstrelSpindownBase
@@ -28,6 +30,7 @@ public:
     };
 
     static constexpr int minimumScratchSamples = 8192;
+    static constexpr int widestSolverBatch = 64;
     static constexpr int readHeadLagSamples = 3;
     static constexpr float minimumSpeed = 0.0001f;
     static constexpr float stopFadeSeconds = 0.003f;
@@ -66,10 +69,17 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
 
     // Curve heights (y, percent) of positions first .. first + count - 1, the same values
-    // evaluateCurve() gives, eight positions at a time.
+    // evaluateCurve() gives, solved many positions at once. `heights` must have room for
+    // count rounded up to a multiple of 64.
     void evaluateHeights (int firstPosition, int count, float* heights) const;
-    // Playback speeds of those positions, each clamped to [minimumSpeed, 1].
+    // Playback speeds of those positions, each clamped to [minimumSpeed, 1]; also leaves
+    // their heights in heightScratch.
     void evaluateSpeeds (int firstPosition, int count, float* speeds) const;
+
+    // The block-wise solvers use the widest vectors the processor offers. Tests and
+    // benchmarks may cap that to compare the paths; returns the level now in use.
+    enum { instructionSetBaseline = 0, instructionSetAvx2 = 1, instructionSetAvx512 = 2 };
+    static int limitInstructionSet (int highest) noexcept;
     // Semitone offsets for those heights: -(y / 100) * maxSemitones.
     float semitonesForHeight (float y) const noexcept { return -(y / 100.0f) * maxSemitones; }
 
@@ -109,6 +119,9 @@ public:
     // block-wise paths are held to).
     bool referenceRendering = false;
 
+    // Working memory of the block-wise curve solver (audio thread only).
+    mutable spindown::BisectionCache bisectionCache;
+
 protected:
     // Renders the read head's output of one block into wetBuffer while recording the
     // block's input (dryBuffer) into the ring. The base walks the hooks sample by sample.
@@ -142,53 +155,97 @@ protected:
             writeIndex = 0;
     }
 
-    // Block-wise rendering shared by the flavours: the same per-sample order as the
-    // hook path (record, read, advance), with the interpolation inlined. The kernel
-    // takes the fraction once per sample (so weights are shared by the channels) and
-    // then reads `taps` consecutive ring values starting `tapsBefore` behind the head.
-    template <int tapsBefore, int taps, typename Kernel, typename SpeedOf>
+    // Block-wise rendering shared by the flavours, in three passes that keep the
+    // per-sample results of the hook path:
+    //  1. the read head's integer index and fraction for every sample of the block
+    //     (the speeds do not depend on the audio);
+    //  2. the kernel's interpolation weights for all those fractions at once;
+    //  3. per channel, each sample is recorded into the ring and then read back through
+    //     the kernel, so a read never sees a sample recorded after it, as in the hook path.
+    // A Kernel has tapsBefore and taps constants, prepare (fractions, count, scratch) and
+    // apply (sampleIndex, firstTap).
+    template <typename Kernel, typename SpeedOf>
     void renderBlockwise (int channels, int numSamples, Kernel& kernel, SpeedOf speedOf)
     {
-        float* const* ring = history.getArrayOfWritePointers();
-        float* const* wet = wetBuffer.getArrayOfWritePointers();
-        const float* const* dry = dryBuffer.getArrayOfReadPointers();
+        int* index = indexScratch.get();
+        float* fraction = fractionScratch.get();
         const int length = historyLength;
+        int lowest = std::numeric_limits<int>::max(), highest = -1;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            for (int ch = 0; ch < channels; ++ch)
-                ring[ch][writeIndex] = dry[ch][i];
-
             const int k = (int) readPosition; // readPosition is never negative: this is its floor
-            kernel.setFraction ((float) (readPosition - (double) k));
-
-            const int first = k - tapsBefore;
-            if (first >= 0 && first + taps <= length)
-            {
-                for (int ch = 0; ch < channels; ++ch)
-                    wet[ch][i] = kernel.apply (ring[ch] + first);
-            }
-            else
-            {
-                int index[taps];
-                for (int t = 0; t < taps; ++t)
-                    index[t] = wrapIndex (first + t);
-
-                for (int ch = 0; ch < channels; ++ch)
-                {
-                    float gathered[taps];
-                    for (int t = 0; t < taps; ++t)
-                        gathered[t] = ring[ch][index[t]];
-                    wet[ch][i] = kernel.apply (gathered);
-                }
-            }
-
-            advanceWriteIndex();
+            index[i] = k;
+            fraction[i] = (float) (readPosition - (double) k);
+            lowest = juce::jmin (lowest, k);
+            highest = juce::jmax (highest, k);
             advanceReadHead (speedOf (i));
         }
+
+        kernel.prepare (fraction, numSamples, coefficientScratch.get(), scratchCapacity);
+
+        constexpr int before = Kernel::tapsBefore;
+        constexpr int taps = Kernel::taps;
+        const bool contiguous = lowest - before >= 0 && highest - before + taps <= length
+                             && writeIndex + numSamples <= length;
+
+        // Reading whole vectors of samples needs the block recorded before it is read,
+        // which is safe while the oldest tap stays clear of the block's writes, and room
+        // for a window of 2 * spindown::vectorReadWidth samples at every read index.
+        const int oldestLag = writeIndex - (lowest - before);
+        const bool vectorised = contiguous && spindown::vectorReadAvailable()
+                             && oldestLag >= 0 && oldestLag + 2 * numSamples + taps < length
+                             && highest - before + 2 * spindown::vectorReadWidth <= length;
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* ring = history.getWritePointer (ch);
+            float* wet = wetBuffer.getWritePointer (ch);
+            const float* dry = dryBuffer.getReadPointer (ch);
+
+            if (vectorised)
+            {
+                std::memcpy (ring + writeIndex, dry, sizeof (float) * (size_t) numSamples);
+                const int done = spindown::readRingVectorised (ring, index, numSamples, kernel, wet);
+                for (int i = done; i < numSamples; ++i)
+                    wet[i] = kernel.combine (ring + index[i] - before, i);
+                continue;
+            }
+
+            if (contiguous)
+            {
+                float* recorded = ring + writeIndex;
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    recorded[i] = dry[i];
+                    wet[i] = kernel.combine (ring + index[i] - before, i);
+                }
+                continue;
+            }
+
+            int w = writeIndex;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                ring[w] = dry[i];
+                if (++w >= length)
+                    w = 0;
+
+                float gathered[taps];
+                for (int t = 0; t < taps; ++t)
+                    gathered[t] = ring[wrapIndex (index[i] - before + t)];
+                wet[i] = kernel.combine (gathered, i);
+            }
+        }
+
+        writeIndex += numSamples;
+        while (writeIndex >= length)
+            writeIndex -= length;
     }
 
     // Per-block scratch of the block-wise paths, sized with the other scratch buffers.
+    juce::HeapBlock<int> indexScratch;
+    juce::HeapBlock<float> fractionScratch;
+    juce::HeapBlock<float> coefficientScratch; // six rows of scratchCapacity
     juce::HeapBlock<float> speedScratch;
     juce::HeapBlock<float> heightScratch;
     int scratchCapacity = 0;
@@ -201,7 +258,7 @@ private:
     void mixStopFade (juce::AudioBuffer<float>& buffer, int numSamples);
     void mixToDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining);
     void finishStop();
-    template <typename T> T solveCurveHeight (T position) const noexcept;
+    void solveBlockwise (int firstPosition, int count, float* heights, float* speeds) const;
 
     JUCE_DECLARE_NON_COPYABLE (OstrelSpindownBase)
 };

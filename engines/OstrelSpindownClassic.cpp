@@ -2,12 +2,9 @@
 
 float catmullRomInterpolate (float y0, float y1, float y2, float y3, float t) noexcept
 {
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    return (2.0f * t3 - 3.0f * t2 + 1.0f) * y1
-         + (3.0f * t2 - 2.0f * t3) * y2
-         + (t3 - 2.0f * t2 + t) * (y2 - y0) * 0.5f
-         + (t3 - t2) * (y3 - y1) * 0.5f;
+    float a1, a2, a3, a4;
+    catmullRomCoefficients (t, a1, a2, a3, a4);
+    return catmullRomFromCoefficients (y0, y1, y2, y3, a1, a2, a3, a4);
 }
 
 float readCatmullRom (const juce::AudioBuffer<float>& ring, int length, int channel, int index, float fraction) noexcept
@@ -46,5 +43,5 @@ void OstrelSpindownClassic::renderReadHead (int channels, int numSamples)
     beginBlock (numSamples);
     CatmullRomKernel kernel;
     const float speed = blockSpeed;
-    renderBlockwise<1, 4> (channels, numSamples, kernel, [speed] (int) { return speed; });
+    renderBlockwise (channels, numSamples, kernel, [speed] (int) { return speed; });
 }

@@ -36,8 +36,7 @@ float OstrelSpindownDirty::speedAt (int sampleIndex, int)
 float OstrelSpindownDirty::readSample (int channel, int index, float fraction)
 {
     const float* data = history.getReadPointer (channel);
-    const float y[2] = { data[wrapIndex (index)], data[wrapIndex (index + 1)] };
-    return LinearKernel { fraction }.apply (y);
+    return linearInterpolate (data[wrapIndex (index)], data[wrapIndex (index + 1)], fraction);
 }
 
 void OstrelSpindownDirty::postProcess (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -74,5 +73,5 @@ void OstrelSpindownDirty::renderReadHead (int channels, int numSamples)
     heightsOfBlockReady = true;
 
     LinearKernel kernel;
-    renderBlockwise<0, 2> (channels, numSamples, kernel, [speeds] (int i) { return speeds[i]; });
+    renderBlockwise (channels, numSamples, kernel, [speeds] (int i) { return speeds[i]; });
 }

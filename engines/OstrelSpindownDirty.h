@@ -5,12 +5,20 @@
 // into a tanh saturation that deepens along the curve. Audio thread only.
 
 #include "engines/OstrelSpindownBase.h"
+#include "engines/SpindownMath.h"
 
+inline float linearInterpolate (float y0, float y1, float f) noexcept { return y0 + (y1 - y0) * f; }
+
+// Interpolation kernel for the block-wise path: taps k, k+1.
 struct LinearKernel
 {
-    float f = 0.0f;
-    void setFraction (float fraction) noexcept { f = fraction; }
-    float apply (const float* y) const noexcept { return y[0] + (y[1] - y[0]) * f; }
+    static constexpr int tapsBefore = 0;
+    static constexpr int taps = 2;
+    const float* f = nullptr;
+
+    void prepare (const float* fractions, int, float*, int) noexcept { f = fractions; }
+    template <typename T>
+    SPINDOWN_INLINE T combine (const T* y, int i) const noexcept { return y[0] + (y[1] - y[0]) * spindown::load<T> (f + i); }
 };
 
 class OstrelSpindownDirty : public OstrelSpindownBase

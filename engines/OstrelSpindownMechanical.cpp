@@ -28,5 +28,5 @@ void OstrelSpindownMechanical::renderReadHead (int channels, int numSamples)
         speeds[i] = speedAt (i, numSamples);
 
     CatmullRomKernel kernel;
-    renderBlockwise<1, 4> (channels, numSamples, kernel, [speeds] (int i) { return speeds[i]; });
+    renderBlockwise (channels, numSamples, kernel, [speeds] (int i) { return speeds[i]; });
 }

@@ -1,27 +1,82 @@
 #pragma once
 
 // Numeric building blocks of the engines, written once as templates so that the
-// per-sample path (float) and the block-wise path (eight floats in a GCC vector)
-// run exactly the same operations in the same order and give identical results.
-// Pure functions; any thread.
+// per-sample path (float) and the block-wise paths (GCC vectors of N floats) run exactly
+// the same operations in the same order and give identical results. Pure functions; any thread.
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#define SPINDOWN_INLINE inline __attribute__ ((always_inline))
 
 namespace spindown
 {
-using Lanes = float __attribute__ ((vector_size (32)));
-using LaneInts = std::int32_t __attribute__ ((vector_size (32)));
+template <int N> struct LaneTypes;
+#define SPINDOWN_LANES(n) \
+    template <> struct LaneTypes<n> \
+    { \
+        typedef float Floats __attribute__ ((vector_size (n * sizeof (float)))); \
+        typedef std::int32_t Ints __attribute__ ((vector_size (n * sizeof (float)))); \
+    };
+SPINDOWN_LANES (4)
+SPINDOWN_LANES (8)
+SPINDOWN_LANES (16)
+SPINDOWN_LANES (32)
+#undef SPINDOWN_LANES
+
+template <int N> using FloatLanes = typename LaneTypes<N>::Floats;
+template <int N> using IntLanes = typename LaneTypes<N>::Ints;
+
+// The mask type a comparison of V yields: bool for float, an int vector for vectors.
+template <typename V> using MaskOf = decltype (V {} < 0.0f);
+template <typename V> constexpr bool isVector = ! std::is_same_v<V, float>;
+
+// Width of the lanes used where no particular instruction set is targeted.
 constexpr int laneCount = 8;
+using Lanes = FloatLanes<laneCount>;
+using LaneInts = IntLanes<laneCount>;
 
-inline float select (bool condition, float a, float b) noexcept { return condition ? a : b; }
-inline Lanes select (LaneInts condition, Lanes a, Lanes b) noexcept { return condition ? a : b; }
+// The bisection midpoints last visited on each level, with the curve's x there. A
+// midpoint identifies its node of the bisection tree, so a repeated visit can reuse the
+// value instead of evaluating the polynomial again. Valid for one curve only.
+struct BisectionCache
+{
+    float curveX[4] {};
+    float midpoints[16] {};
+    float values[16] {};
+    bool valid = false;
+};
+
+// Reads a single value or a vector of consecutive values.
+template <typename T>
+SPINDOWN_INLINE T load (const float* source) noexcept
+{
+    T value;
+    std::memcpy (&value, source, sizeof (T));
+    return value;
+}
+
+SPINDOWN_INLINE float select (bool condition, float a, float b) noexcept { return condition ? a : b; }
+
+// Bitwise blend: lowers cleanly on every instruction set, whatever the vector width.
+template <typename V, std::enable_if_t<isVector<V>, int> = 0>
+SPINDOWN_INLINE V select (MaskOf<V> condition, V a, V b) noexcept
+{
+    MaskOf<V> ia, ib;
+    std::memcpy (&ia, &a, sizeof (a));
+    std::memcpy (&ib, &b, sizeof (b));
+    const MaskOf<V> blended = (condition & ia) | (~condition & ib);
+    V result;
+    std::memcpy (&result, &blended, sizeof (result));
+    return result;
+}
 
 template <typename T>
-inline T absolute (T v) noexcept { return select (v < 0.0f, -v, v); }
+SPINDOWN_INLINE T absolute (T v) noexcept { return select (v < 0.0f, -v, v); }
 
 template <typename T>
-inline T clampTo (T v, float low, float high) noexcept
+SPINDOWN_INLINE T clampTo (T v, float low, float high) noexcept
 {
     v = select (v < low, T {} + low, v);
     return select (v > high, T {} + high, v);
@@ -29,7 +84,7 @@ inline T clampTo (T v, float low, float high) noexcept
 
 // Cubic Bezier of four control values at parameter t.
 template <typename T>
-inline T bezier (float p0, float p1, float p2, float p3, T t) noexcept
+SPINDOWN_INLINE T bezier (float p0, float p1, float p2, float p3, T t) noexcept
 {
     const T u = 1.0f - t;
     const T uu = u * u;
@@ -37,10 +92,8 @@ inline T bezier (float p0, float p1, float p2, float p3, T t) noexcept
     return uu * u * p0 + 3.0f * uu * t * p1 + 3.0f * u * tt * p2 + tt * t * p3;
 }
 
-// 2^x for |x| < 120, accurate to about one unit in the last place. A Taylor series of
-// degree 7 on the reduced argument in [-0.5, 0.5] keeps the error below 1e-8 before
-// scaling; the scaling by 2^n is exact.
-inline float exactPowerOfTwo (float n) noexcept
+// 2^n for integral n in [-126, 127]: exact.
+SPINDOWN_INLINE float exactPowerOfTwo (float n) noexcept
 {
     const auto bits = (std::int32_t) (((std::int32_t) n + 127) << 23);
     float result;
@@ -48,16 +101,20 @@ inline float exactPowerOfTwo (float n) noexcept
     return result;
 }
 
-inline Lanes exactPowerOfTwo (Lanes n) noexcept
+template <typename V, std::enable_if_t<isVector<V>, int> = 0>
+SPINDOWN_INLINE V exactPowerOfTwo (V n) noexcept
 {
-    const auto bits = (__builtin_convertvector (n, LaneInts) + 127) << 23;
-    Lanes result;
+    const auto bits = (__builtin_convertvector (n, MaskOf<V>) + 127) << 23;
+    V result;
     std::memcpy (&result, &bits, sizeof (result));
     return result;
 }
 
+// 2^x for |x| < 120, accurate to about one unit in the last place. A Taylor series of
+// degree 7 on the reduced argument in [-0.5, 0.5] keeps the error below 1e-8 before
+// scaling; the scaling by 2^n is exact.
 template <typename T>
-inline T exp2 (T x) noexcept
+SPINDOWN_INLINE T exp2 (T x) noexcept
 {
     x = clampTo (x, -120.0f, 120.0f);
     // Adding and removing 1.5 * 2^23 rounds to the nearest integer in float arithmetic.

@@ -38,7 +38,7 @@ TEST (EngineFlavours, CatmullRomThroughAHump)
 TEST (EngineFlavours, LagrangeReproducesQuinticsAndHitsTapsExactly)
 {
     float w[6];
-    lagrangeWeights (0.0f, w);
+    lagrangeWeights (0.0f, w[0], w[1], w[2], w[3], w[4], w[5]);
     EXPECT_EQ (w[2], 1.0f);
     for (int i : { 0, 1, 3, 4, 5 })
         EXPECT_EQ (w[i], 0.0f);
@@ -46,7 +46,7 @@ TEST (EngineFlavours, LagrangeReproducesQuinticsAndHitsTapsExactly)
     const auto quintic = [] (double x) { return 0.3 + x * (0.2 + x * (-0.1 + x * (0.05 + x * (0.01 - x * 0.002)))); };
     for (float t : { 0.1f, 0.37f, 0.5f, 0.93f })
     {
-        lagrangeWeights (t, w);
+        lagrangeWeights (t, w[0], w[1], w[2], w[3], w[4], w[5]);
         double sum = 0.0, value = 0.0;
         for (int o = -2; o <= 3; ++o)
         {
