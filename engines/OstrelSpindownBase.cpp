@@ -246,9 +246,14 @@ const int availableInstructionSet = detectInstructionSet();
 int instructionSetLimit = OstrelSpindownBase::instructionSetAvx512;
 } // namespace
 
+int OstrelSpindownBase::activeInstructionSet() noexcept
+{
+    return juce::jmin (instructionSetLimit, availableInstructionSet);
+}
+
 bool spindown::vectorReadAvailable() noexcept
 {
-    return juce::jmin (instructionSetLimit, availableInstructionSet) >= OstrelSpindownBase::instructionSetAvx512;
+    return OstrelSpindownBase::activeInstructionSet() >= OstrelSpindownBase::instructionSetAvx512;
 }
 
 int OstrelSpindownBase::limitInstructionSet (int highest) noexcept
@@ -260,6 +265,7 @@ int OstrelSpindownBase::limitInstructionSet (int highest) noexcept
 OstrelSpindownBase::~OstrelSpindownBase()
 {
     history.setSize (0, 0);
+    ringMemory.release();
     wetBuffer.setSize (0, 0);
     dryBuffer.setSize (0, 0);
 }
@@ -280,8 +286,8 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
     const int newLength = (wanted >= (float) maximumHistoryLength) ? maximumHistoryLength
                         : (wanted > 0.0f ? (int) wanted : 8);
 
-    if (newLength != historyLength || history.getNumChannels() != numChannels)
-        history.setSize (numChannels, newLength, false, false, false);
+    if (newLength != historyLength || history.getNumChannels() != numChannels || ringMemory.get() == nullptr)
+        allocateRing (newLength);
 
     historyLength = newLength;
     history.clear();
@@ -302,6 +308,26 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
     spinupCrossfadeSamples = roundToSamples ((double) (spinupCrossfadeSeconds * sampleRate));
     recomputeLength();
     onPrepared();
+}
+
+void OstrelSpindownBase::allocateRing (int length)
+{
+    history.setSize (0, 0);
+    ringMemory.release();
+
+    // Channels start on cache-line boundaries inside one block.
+    const auto stride = ((std::size_t) length + 15) & ~(std::size_t) 15;
+    float* block = numChannels > 0 ? ringMemory.allocate (stride * (std::size_t) numChannels) : nullptr;
+    if (block == nullptr)
+    {
+        history.setSize (numChannels, length, false, false, false);
+        return;
+    }
+
+    ringChannels.allocate ((size_t) numChannels, false);
+    for (int ch = 0; ch < numChannels; ++ch)
+        ringChannels[ch] = block + (std::size_t) ch * stride;
+    history.setDataToReferTo (ringChannels.get(), numChannels, length);
 }
 
 void OstrelSpindownBase::setMaxBlockSize (int newMaxBlockSize)
@@ -449,7 +475,7 @@ OstrelSpindownBase::CurveEvaluation OstrelSpindownBase::evaluateCurve (int sampl
 void OstrelSpindownBase::solveBlockwise (int firstPosition, int count, float* heights, float* speeds) const
 {
     const auto shape = shapeOf (*this);
-    switch (juce::jmin (instructionSetLimit, availableInstructionSet))
+    switch (activeInstructionSet())
     {
         case instructionSetAvx512: solveBlockAvx512 (shape, firstPosition, count, heights, speeds); break;
         case instructionSetAvx2:   solveBlockAvx2 (shape, firstPosition, count, heights, speeds); break;

@@ -13,6 +13,7 @@
 // blocks of up to max (maxBlockSize, 8192) samples render without allocating.
 
 #include "engines/VectorRingReader.h"
+#include "platform/RingMemory.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -80,6 +81,7 @@ public:
     // benchmarks may cap that to compare the paths; returns the level now in use.
     enum { instructionSetBaseline = 0, instructionSetAvx2 = 1, instructionSetAvx512 = 2 };
     static int limitInstructionSet (int highest) noexcept;
+    static int activeInstructionSet() noexcept;
     // Semitone offsets for those heights: -(y / 100) * maxSemitones.
     float semitonesForHeight (float y) const noexcept { return -(y / 100.0f) * maxSemitones; }
 
@@ -243,6 +245,9 @@ protected:
     }
 
     // Per-block scratch of the block-wise paths, sized with the other scratch buffers.
+    // The ring's storage: `history` refers to it.
+    RingMemory ringMemory;
+    juce::HeapBlock<float*> ringChannels;
     juce::HeapBlock<int> indexScratch;
     juce::HeapBlock<float> fractionScratch;
     juce::HeapBlock<float> coefficientScratch; // six rows of scratchCapacity
@@ -252,6 +257,7 @@ protected:
 
 private:
     void ensureScratch (int channels, int numSamples);
+    void allocateRing (int length);
     void applySpindownFade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
     void applySpinupCrossfade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
     void mixReleaseFade (juce::AudioBuffer<float>& buffer, int numSamples);

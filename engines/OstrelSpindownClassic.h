@@ -58,7 +58,7 @@ struct CatmullRomKernel
 // Reads ring[k + fraction] of one channel with Catmull-Rom, wrapping the taps.
 float readCatmullRom (const juce::AudioBuffer<float>& ring, int length, int channel, int index, float fraction) noexcept;
 
-class OstrelSpindownClassic : public OstrelSpindownBase
+class OstrelSpindownClassic final : public OstrelSpindownBase
 {
 public:
     const char* getName() const override { return "Classic"; }

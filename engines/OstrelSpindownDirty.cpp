@@ -11,26 +11,104 @@ void OstrelSpindownDirty::onReset()
 
 void OstrelSpindownDirty::beginBlock (int) {}
 
-float OstrelSpindownDirty::wobbledSpeed (float height)
+namespace
 {
-    const float amount = juce::jlimit (0.0f, 1.0f, height / 100.0f);
-    const float s = semitonesForHeight (height)
-                  + std::sin (phase1) * depth1 * amount
-                  + std::sin (phase2) * depth2 * amount;
+// The wobble and drive formulas, written once for single samples and for vectors.
+template <typename T>
+SPINDOWN_INLINE T curveAmount (T height) noexcept
+{
+    return spindown::clampTo (height / 100.0f, 0.0f, 1.0f);
+}
 
+template <typename T>
+SPINDOWN_INLINE T wobbledSpeedFor (T height, T phase1, T phase2, float maxSemitones, float depth1, float depth2) noexcept
+{
+    const T amount = curveAmount (height);
+    const T semitones = -(height / 100.0f) * maxSemitones;
+    const T s = semitones + spindown::sin (phase1) * depth1 * amount + spindown::sin (phase2) * depth2 * amount;
+    return spindown::exp2 (s / 12.0f);
+}
+
+template <typename T>
+SPINDOWN_INLINE T driveFor (T height, float drive) noexcept
+{
+    return 1.0f + (drive - 1.0f) * curveAmount (height);
+}
+
+template <typename T>
+SPINDOWN_INLINE T saturate (T x, T d, T norm) noexcept
+{
+    return spindown::tanh (d * x) / norm;
+}
+// Block-wise loops, compiled for the widest vectors the processor offers. All buffers
+// have room for count rounded up to the vector width.
+template <typename V>
+SPINDOWN_INLINE void wobbledSpeeds (const float* heights, const float* phases1, const float* phases2, int count,
+                                    float maxSemitones, float depth1, float depth2, float* speeds) noexcept
+{
+    for (int i = 0; i < count; i += (int) (sizeof (V) / sizeof (float)))
+    {
+        const V speed = wobbledSpeedFor (spindown::load<V> (heights + i), spindown::load<V> (phases1 + i),
+                                         spindown::load<V> (phases2 + i), maxSemitones, depth1, depth2);
+        std::memcpy (speeds + i, &speed, sizeof (V));
+    }
+}
+
+template <typename V>
+SPINDOWN_INLINE void saturateBlock (const float* heights, int count, float drive, float* drives, float* norms,
+                                    float* const* channels, int numChannels) noexcept
+{
+    constexpr int lanes = (int) (sizeof (V) / sizeof (float));
+    for (int i = 0; i < count; i += lanes)
+    {
+        const V d = driveFor (spindown::load<V> (heights + i), drive);
+        const V norm = spindown::tanh (d);
+        std::memcpy (drives + i, &d, sizeof (V));
+        std::memcpy (norms + i, &norm, sizeof (V));
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* out = channels[ch];
+        int i = 0;
+        for (; i + lanes <= count; i += lanes)
+        {
+            const V y = saturate (spindown::load<V> (out + i), spindown::load<V> (drives + i), spindown::load<V> (norms + i));
+            std::memcpy (out + i, &y, sizeof (V));
+        }
+        for (; i < count; ++i)
+            out[i] = saturate (out[i], drives[i], norms[i]);
+    }
+}
+
+#define SPINDOWN_DIRTY_VARIANT(suffix, attributes, lanes) \
+    attributes void wobbledSpeeds##suffix (const float* h, const float* p1, const float* p2, int n, float m, float d1, float d2, float* out) noexcept \
+    { wobbledSpeeds<spindown::FloatLanes<lanes>> (h, p1, p2, n, m, d1, d2, out); } \
+    attributes void saturateBlock##suffix (const float* h, int n, float drive, float* drives, float* norms, float* const* chans, int numChans) noexcept \
+    { saturateBlock<spindown::FloatLanes<lanes>> (h, n, drive, drives, norms, chans, numChans); }
+
+SPINDOWN_DIRTY_VARIANT (Avx512, __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx512bw"), flatten)), 16)
+SPINDOWN_DIRTY_VARIANT (Avx2, __attribute__ ((target ("avx2"), flatten)), 8)
+SPINDOWN_DIRTY_VARIANT (Baseline, __attribute__ ((flatten)), 4)
+#undef SPINDOWN_DIRTY_VARIANT
+} // namespace
+
+void OstrelSpindownDirty::advancePhases() noexcept
+{
     phase1 += twoPi * rate1 / sampleRate;
     if (phase1 >= twoPi)
         phase1 -= twoPi;
     phase2 += twoPi * rate2 / sampleRate;
     if (phase2 >= twoPi)
         phase2 -= twoPi;
-
-    return spindown::exp2 (s / 12.0f);
 }
 
 float OstrelSpindownDirty::speedAt (int sampleIndex, int)
 {
-    return wobbledSpeed (evaluateCurve (runPosition + sampleIndex).y);
+    const float speed = wobbledSpeedFor (evaluateCurve (runPosition + sampleIndex).y, phase1, phase2,
+                                         maxSemitones, depth1, depth2);
+    advancePhases();
+    return speed;
 }
 
 float OstrelSpindownDirty::readSample (int channel, int index, float fraction)
@@ -42,20 +120,33 @@ float OstrelSpindownDirty::readSample (int channel, int index, float fraction)
 void OstrelSpindownDirty::postProcess (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);
-    const float* heights = heightsOfBlockReady ? heightScratch.get() : nullptr;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (! heightsOfBlockReady)
     {
-        const float y = heights != nullptr ? heights[i] : evaluateCurve (runPosition + i).y;
-        const float amount = juce::jlimit (0.0f, 1.0f, y / 100.0f);
-        const float d = 1.0f + (drive - 1.0f) * amount;
-        const float norm = std::tanh (d);
-
-        for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
         {
-            float* out = buffer.getWritePointer (ch);
-            out[i] = std::tanh (d * out[i]) / norm;
+            const float d = driveFor (evaluateCurve (runPosition + i).y, drive);
+            const float norm = spindown::tanh (d);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                float* out = buffer.getWritePointer (ch);
+                out[i] = saturate (out[i], d, norm);
+            }
         }
+        return;
+    }
+
+    // Block-wise: the heights of this block are in heightScratch.
+    const float* heights = heightScratch.get();
+    float* drives = coefficientScratch.get() + 2 * scratchCapacity;
+    float* norms = coefficientScratch.get() + 3 * scratchCapacity;
+    float* const* outputs = buffer.getArrayOfWritePointers();
+
+    switch (activeInstructionSet())
+    {
+        case instructionSetAvx512: saturateBlockAvx512 (heights, numSamples, drive, drives, norms, outputs, channels); break;
+        case instructionSetAvx2:   saturateBlockAvx2 (heights, numSamples, drive, drives, norms, outputs, channels); break;
+        default:                   saturateBlockBaseline (heights, numSamples, drive, drives, norms, outputs, channels); break;
     }
 
     heightsOfBlockReady = false;
@@ -67,9 +158,23 @@ void OstrelSpindownDirty::renderReadHead (int channels, int numSamples)
 
     float* heights = heightScratch.get();
     float* speeds = speedScratch.get();
+    float* phases1 = coefficientScratch.get();
+    float* phases2 = coefficientScratch.get() + scratchCapacity;
     evaluateHeights (runPosition, numSamples, heights);
+
     for (int i = 0; i < numSamples; ++i)
-        speeds[i] = wobbledSpeed (heights[i]);
+    {
+        phases1[i] = phase1;
+        phases2[i] = phase2;
+        advancePhases();
+    }
+
+    switch (activeInstructionSet())
+    {
+        case instructionSetAvx512: wobbledSpeedsAvx512 (heights, phases1, phases2, numSamples, maxSemitones, depth1, depth2, speeds); break;
+        case instructionSetAvx2:   wobbledSpeedsAvx2 (heights, phases1, phases2, numSamples, maxSemitones, depth1, depth2, speeds); break;
+        default:                   wobbledSpeedsBaseline (heights, phases1, phases2, numSamples, maxSemitones, depth1, depth2, speeds); break;
+    }
     heightsOfBlockReady = true;
 
     LinearKernel kernel;

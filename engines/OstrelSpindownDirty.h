@@ -21,7 +21,7 @@ struct LinearKernel
     SPINDOWN_INLINE T combine (const T* y, int i) const noexcept { return y[0] + (y[1] - y[0]) * spindown::load<T> (f + i); }
 };
 
-class OstrelSpindownDirty : public OstrelSpindownBase
+class OstrelSpindownDirty final : public OstrelSpindownBase
 {
 public:
     static constexpr float twoPi = 6.2831855f;
@@ -50,7 +50,7 @@ protected:
     void renderReadHead (int channels, int numSamples) override;
 
 private:
-    float wobbledSpeed (float height);
+    void advancePhases() noexcept;
     // Set while heightScratch holds this block's curve heights (block-wise path).
     bool heightsOfBlockReady = false;
 };

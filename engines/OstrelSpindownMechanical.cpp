@@ -7,11 +7,19 @@ void OstrelSpindownMechanical::beginBlock (int numSamples)
     blockEndSemitones = evaluateCurve (runPosition + numSamples).semitones;
 }
 
+namespace
+{
+template <typename T>
+SPINDOWN_INLINE T rampedSpeed (float startSemitones, float endSemitones, T sampleIndex, int numSamples) noexcept
+{
+    const T s = startSemitones + (endSemitones - startSemitones) * (sampleIndex / (float) juce::jmax (1, numSamples - 1));
+    return 1.0f / spindown::exp2 (-s / 12.0f);
+}
+} // namespace
+
 float OstrelSpindownMechanical::speedAt (int sampleIndex, int numSamples)
 {
-    const float s = blockStartSemitones + (blockEndSemitones - blockStartSemitones)
-                  * ((float) sampleIndex / (float) juce::jmax (1, numSamples - 1));
-    return 1.0f / spindown::exp2 (-s / 12.0f);
+    return rampedSpeed (blockStartSemitones, blockEndSemitones, (float) sampleIndex, numSamples);
 }
 
 float OstrelSpindownMechanical::readSample (int channel, int index, float fraction)
@@ -23,9 +31,16 @@ void OstrelSpindownMechanical::renderReadHead (int channels, int numSamples)
 {
     beginBlock (numSamples);
 
+    using V = spindown::Lanes;
     float* speeds = speedScratch.get();
-    for (int i = 0; i < numSamples; ++i)
-        speeds[i] = speedAt (i, numSamples);
+    for (int i = 0; i < numSamples; i += spindown::laneCount)
+    {
+        spindown::LaneInts index;
+        for (int lane = 0; lane < spindown::laneCount; ++lane)
+            index[lane] = i + lane;
+        const V speed = rampedSpeed (blockStartSemitones, blockEndSemitones, __builtin_convertvector (index, V), numSamples);
+        std::memcpy (speeds + i, &speed, sizeof (V));
+    }
 
     CatmullRomKernel kernel;
     renderBlockwise (channels, numSamples, kernel, [speeds] (int i) { return speeds[i]; });

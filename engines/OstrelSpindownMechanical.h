@@ -6,7 +6,7 @@
 
 #include "engines/OstrelSpindownClassic.h"
 
-class OstrelSpindownMechanical : public OstrelSpindownBase
+class OstrelSpindownMechanical final : public OstrelSpindownBase
 {
 public:
     const char* getName() const override { return "Mechanical"; }

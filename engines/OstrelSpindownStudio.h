@@ -67,7 +67,7 @@ struct LagrangeKernel
     }
 };
 
-class OstrelSpindownStudio : public OstrelSpindownBase
+class OstrelSpindownStudio final : public OstrelSpindownBase
 {
 public:
     const char* getName() const override { return "Studio"; }

@@ -33,7 +33,7 @@ template <typename V> using MaskOf = decltype (V {} < 0.0f);
 template <typename V> constexpr bool isVector = ! std::is_same_v<V, float>;
 
 // Width of the lanes used where no particular instruction set is targeted.
-constexpr int laneCount = 8;
+constexpr int laneCount = 4;
 using Lanes = FloatLanes<laneCount>;
 using LaneInts = IntLanes<laneCount>;
 
@@ -129,5 +129,41 @@ SPINDOWN_INLINE T exp2 (T x) noexcept
     p = p * f + 6.9314718055994531e-1f;      // ln2
     p = p * f + 1.0f;
     return p * exactPowerOfTwo (n);
+}
+// sin (x) for x in [0, 2 pi], within 3e-7 of the exact value: folded onto [-pi/2, pi/2]
+// and a Taylor polynomial of degree 11 there.
+template <typename T>
+SPINDOWN_INLINE T sin (T x) noexcept
+{
+    constexpr float pi = 3.14159265358979f;
+    x = select (x > pi, x - 2.0f * pi, x);                  // [-pi, pi]
+    x = select (x > 0.5f * pi, pi - x, x);                   // fold the outer quarters
+    x = select (x < -0.5f * pi, -pi - x, x);
+    const T z = x * x;
+    T p = T {} - 2.5052108385441720e-8f;                     // -1/11!
+    p = p * z + 2.7557319223985891e-6f;                      //  1/9!
+    p = p * z - 1.9841269841269841e-4f;                      // -1/7!
+    p = p * z + 8.3333333333333333e-3f;                      //  1/5!
+    p = p * z - 1.6666666666666667e-1f;                      // -1/3!
+    return x + x * z * p;
+}
+
+// tanh (x), within a few units in the last place: an odd polynomial near 0, and
+// 1 - 2 / (e^(2|x|) + 1) with the sign restored elsewhere.
+template <typename T>
+SPINDOWN_INLINE T tanh (T x) noexcept
+{
+    const T a = absolute (x);
+    const T z = x * x;
+    T small = T {} - 5.70498872745e-3f;
+    small = small * z + 2.06390887954e-2f;
+    small = small * z - 5.37397155531e-2f;
+    small = small * z + 1.33314422036e-1f;
+    small = small * z - 3.33332819422e-1f;
+    small = small * z * x + x;
+
+    const T e = exp2 (clampTo (a, 0.0f, 40.0f) * 2.8853900817779268f); // e^(2|x|)
+    const T large = 1.0f - 2.0f / (e + 1.0f);
+    return select (a < 0.625f, small, select (x < 0.0f, -large, large));
 }
 } // namespace spindown

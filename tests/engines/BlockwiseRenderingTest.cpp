@@ -21,28 +21,35 @@ TEST_P (BlockwiseRendering, MatchesThePerSampleReference)
     const auto& c = GetParam();
     const float rate = 44100.0f;
     const Curve curve { 0, 0, 20, 35, 60, 70, 50, 90 }; // a 5 s run
-    auto fast = makeEngine (c.type, rate, 2, 512, curve);
-    auto reference = makeEngine (c.type, rate, 2, 512, curve);
-    reference->referenceRendering = true;
 
-    const int runLength = fast->runLength;
-    const auto input = makeSignal (2, runLength + 30000, rate);
-
-    std::vector<std::vector<float>> outputs[2];
-    int which = 0;
-    for (auto* engine : { fast.get(), reference.get() })
-    {
+    const auto render = [&] (bool reference, int instructionSet) {
+        OstrelSpindownBase::limitInstructionSet (instructionSet);
+        auto engine = makeEngine (c.type, rate, 2, 512, curve);
+        engine->referenceRendering = reference;
         engine->direction = c.direction;
         engine->shouldFadeOut = c.fadeOut;
-        outputs[which++] = renderBlocks (input, c.blocks, [engine] (auto& b) { engine->process (b); }, [&] (int start) {
+        const int runLength = engine->runLength;
+        const auto input = makeSignal (2, runLength + 30000, rate);
+        auto output = renderBlocks (input, c.blocks, [&] (auto& b) { engine->process (b); }, [&] (int start) {
             if (start >= 700 && ! engine->engaged && start < 1500) engine->setEngaged (true);
             if (start >= runLength - 20000 && start < runLength + 10000 && engine->engaged) engine->setEngaged (false);
         });
-    }
+        return std::make_pair (output, engine->readPosition);
+    };
 
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_LE (maxAbsDifference (outputs[0][(size_t) ch], outputs[1][(size_t) ch]), 1.0e-5f) << "channel " << ch;
-    EXPECT_EQ (fast->readPosition, reference->readPosition);
+    const auto reference = render (true, OstrelSpindownBase::instructionSetAvx512);
+
+    // Every instruction set this processor has: the narrower paths are what other machines run.
+    for (int instructionSet = OstrelSpindownBase::instructionSetBaseline;
+         instructionSet <= OstrelSpindownBase::instructionSetAvx512; ++instructionSet)
+    {
+        const auto fast = render (false, instructionSet);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LE (maxAbsDifference (fast.first[(size_t) ch], reference.first[(size_t) ch]), 1.0e-5f)
+                << "channel " << ch << ", instruction set " << instructionSet;
+        EXPECT_EQ (fast.second, reference.second) << "instruction set " << instructionSet;
+    }
+    OstrelSpindownBase::limitInstructionSet (OstrelSpindownBase::instructionSetAvx512);
 }
 
 void PrintTo (const BlockwiseCase& c, std::ostream* os)
