@@ -1,6 +1,9 @@
 #include "processor/PluginProcessor.h"
 
 #include "platform/PlatformPaths.h"
+#include "processor/ParameterStateTree.h"
+#include "processor/StateBlob.h"
+#include "processor/StateTree.h"
 
 #include <cmath>
 
@@ -218,19 +221,284 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-// State save and restore come next: the blob format, the cached internal state and the
-// deferred restore through restoreLink. Until then the processor saves nothing and
-// ignores what it is given.
-void PluginProcessor::getStateInformation (juce::MemoryBlock&)
+namespace
 {
+// The host may call save and restore on any of its threads; only the message thread may
+// touch the model.
+bool isOnMessageThread()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
 }
 
-void PluginProcessor::setStateInformation (const void*, int)
+// The bytes of a blob that StateBlob::readXml accepted that belong to the blob: the header,
+// the text and its terminating zero. A host's size may cover more (or, from a damaged
+// client trailer, far more than it really has); only these bytes are kept.
+size_t acceptedBlobBytes (const void* data, int sizeInBytes)
 {
+    constexpr size_t headerBytes = 8;
+    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+    return juce::jmin ((size_t) sizeInBytes, headerBytes + textBytes + 1);
+}
+} // namespace
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    {
+        // A restore that has not been applied yet goes back to the host byte for byte.
+        const juce::ScopedLock sl (stateLock);
+
+        if (! pendingStateBlob.isEmpty())
+        {
+            destData = pendingStateBlob;
+            return;
+        }
+    }
+
+    if (! isOnMessageThread())
+    {
+        buildStateOffMessageThread (destData);
+        return;
+    }
+
+    if (auto xml = buildPluginStateTree().createXml())
+        StateBlob::writeXml (*xml, destData);
+
+    refreshSerializedInternalState();
+}
+
+void PluginProcessor::buildStateOffMessageThread (juce::MemoryBlock& destination) const
+{
+    juce::String text;
+    {
+        const juce::ScopedLock sl (stateLock);
+        text = serializedInternalState;
+    }
+
+    if (text.isEmpty())
+        return;
+
+    auto internalXml = StateBlob::parseXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (internalXml == nullptr)
+        return;
+
+    auto root = makeVersionedTree (StateTreeIds::pluginState);
+    root.appendChild (buildParameterStateTree(), nullptr);
+    root.appendChild (juce::ValueTree::fromXml (*internalXml), nullptr);
+
+    if (auto xml = root.createXml())
+        StateBlob::writeXml (*xml, destination);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (isOnMessageThread())
+    {
+        {
+            const juce::ScopedLock sl (stateLock);
+            pendingStateBlob.reset();
+            ++pendingStateGeneration;
+        }
+
+        applyStateXml (StateBlob::readXml (data, sizeInBytes).get(), StateSource::hostRestore);
+        return;
+    }
+
+    // Off the message thread. The host parameters change at once: the VST3 client reads
+    // them back into the host as soon as this returns. The model follows on the message
+    // thread.
+    const auto xml = StateBlob::readXml (data, sizeInBytes);
+    const auto state = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    const auto parameterState = state.getChildWithName (StateTreeIds::parameterState);
+
+    if (parameterState.isValid())
+        readParameterStateTree (parameterState, spinDownModeParameter, spinDownParameter);
+
+    // Only a state that the job will apply is kept: saves hand a pending blob back instead
+    // of the real state, so a blob that can never be applied (unreadable, or without one of
+    // the two parts) would replace the project's state with nothing.
+    const bool willBeApplied = parameterState.isValid()
+                            && state.getChildWithName (StateTreeIds::internalState).isValid();
+    std::int64_t generation = 0;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (willBeApplied)
+            pendingStateBlob.replaceAll (data, acceptedBlobBytes (data, sizeInBytes));
+        else
+            pendingStateBlob.reset();
+
+        generation = ++pendingStateGeneration;
+    }
+
+    if (! willBeApplied)
+        return;
+
+    auto link = restoreLink;
+
+    if (! juce::MessageManager::callAsync ([link] { restorePendingState (link); }))
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (pendingStateGeneration == generation)
+            pendingStateBlob.reset();
+    }
+}
+
+void PluginProcessor::restorePendingState (const std::shared_ptr<DeferredRestoreLink>& link)
+{
+    // Held for the whole job: the destructor waits here, so the processor cannot go away
+    // while the job uses it.
+    const juce::ScopedLock linkLock (link->lock);
+    auto* processor = link->processor;
+
+    if (processor == nullptr)
+        return;
+
+    juce::MemoryBlock blob;
+    std::int64_t generation = 0;
+
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+
+        if (processor->pendingStateBlob.isEmpty())
+            return;
+
+        blob = processor->pendingStateBlob;
+        generation = processor->pendingStateGeneration;
+    }
+
+    processor->applyStateXml (StateBlob::readXml (blob.getData(), (int) blob.getSize()).get(),
+                              StateSource::deferredHostRestore);
+
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+
+        if (processor->pendingStateGeneration == generation)
+            processor->pendingStateBlob.reset();
+    }
+}
+
+void PluginProcessor::applyStateXml (const juce::XmlElement* xml, StateSource source)
+{
+    if (xml == nullptr)
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+
+    if (state.isValid())
+        applyPluginState (state, source);
+}
+
+void PluginProcessor::applyPluginState (const juce::ValueTree& state)
+{
+    applyPluginState (state, StateSource::editor);
+}
+
+void PluginProcessor::applyPluginState (const juce::ValueTree& state, StateSource source)
+{
+    const auto parameterState = state.getChildWithName (StateTreeIds::parameterState);
+    const auto internalState = state.getChildWithName (StateTreeIds::internalState);
+
+    if (! parameterState.isValid() || ! internalState.isValid())
+        return;
+
+    // A deferred restore set the host parameters when the host restored. Setting them again
+    // here, later and outside the host's restore, would undo whatever the host or the user
+    // has set since, and the VST3 client would send it to the host as a new edit.
+    if (source != StateSource::deferredHostRestore)
+        readParameterStateTree (parameterState, spinDownModeParameter, spinDownParameter);
+
+    applyInternalState (internalState);
+    refreshSerializedInternalState();
+
+    // The host knows the state it restored: telling it that the state changed would mark
+    // the project as modified right after loading it (the VST3 client turns this into
+    // setDirty). Only changes that the host did not make are reported.
+    if (source == StateSource::editor)
+        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withNonParameterStateChanged (true));
+
+    stateCounter.fetch_add (1);
+}
+
+void PluginProcessor::applyInternalState (const juce::ValueTree& internalState)
+{
+    const auto parts = readInternalStateTree (internalState);
+
+    if (parts.curve.has_value())
+    {
+        curve = *parts.curve;
+        curveExchange.publish (curve);
+    }
+
+    if (parts.fadeout.has_value())
+        shouldFadeOut.exchange (parts.fadeout->shouldFadeOut.load());
+
+    if (parts.presetState.has_value())
+        setPresetState (*parts.presetState);
+}
+
+void PluginProcessor::applyPresetState (const juce::ValueTree& preset)
+{
+    auto copy = preset.createCopy();
+
+    // A preset carries the host parameters it was saved with; loading one never moves them.
+    auto parameterState = copy.getChildWithName (StateTreeIds::parameterState);
+
+    if (parameterState.isValid())
+    {
+        parameterState.removeChild (parameterState.getChildWithName (StateTreeIds::spindownModeTree), nullptr);
+        parameterState.removeChild (parameterState.getChildWithName (StateTreeIds::spindownTree), nullptr);
+    }
+
+    applyPluginState (copy, StateSource::editor);
+}
+
+juce::ValueTree PluginProcessor::buildPluginStateTree() const
+{
+    auto root = makeVersionedTree (StateTreeIds::pluginState);
+    root.appendChild (buildParameterStateTree(), nullptr);
+    root.appendChild (buildInternalStateTree(), nullptr);
+    return root;
+}
+
+juce::ValueTree PluginProcessor::buildParameterStateTree() const
+{
+    return makeParameterStateTree (spinDownModeParameter, spinDownParameter);
+}
+
+juce::ValueTree PluginProcessor::buildInternalStateTree() const
+{
+    const Model::Curve curveCopy = curve;
+    return makeInternalStateTree (curveCopy, Model::Fadeout (shouldFadeOut.load()), getPresetState());
 }
 
 void PluginProcessor::refreshSerializedInternalState()
 {
+    if (! insideBoot && ! isOnMessageThread())
+    {
+        auto link = restoreLink;
+        juce::MessageManager::callAsync ([link] { refreshOnMessageThread (link); });
+        return;
+    }
+
+    juce::String text;
+
+    if (auto xml = buildInternalStateTree().createXml())
+        text = xml->toString();
+
+    const juce::ScopedLock sl (stateLock);
+    serializedInternalState = text;
+}
+
+void PluginProcessor::refreshOnMessageThread (const std::shared_ptr<DeferredRestoreLink>& link)
+{
+    const juce::ScopedLock linkLock (link->lock);
+
+    if (auto* processor = link->processor)
+        processor->refreshSerializedInternalState();
 }
 
 //==============================================================================

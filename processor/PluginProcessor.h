@@ -58,8 +58,42 @@ public:
     Model::PresetState getPresetState() const;
     void setPresetState (const Model::PresetState& state);
 
-    // Builds the cached serialised state. Message thread.
+    //==========================================================================
+    // State save and restore. The host may save and restore from any thread; the model
+    // (curve, fade-out flag, preset status) is only read and written on the message
+    // thread. A save off the message thread therefore combines the host parameters' current
+    // values with serializedInternalState, the model as of the last refresh; a restore off
+    // it sets the host parameters at once and leaves the model part to a job on the message
+    // thread (restorePendingState). stateLock guards serializedInternalState,
+    // pendingStateBlob and pendingStateGeneration and is never held while trees are built,
+    // parsed or applied. Lock order: a job's restoreLink lock first, then stateLock.
+
+    // "PLUGINSTATE" with "ParameterState" then "InternalState". Message thread.
+    juce::ValueTree buildPluginStateTree() const;
+    // The two host parameters; reads only their atomic values. Any thread.
+    juce::ValueTree buildParameterStateTree() const;
+    // Curve, fade-out flag and preset status. Message thread.
+    juce::ValueTree buildInternalStateTree() const;
+
+    // Applies a whole state (host parameters and model) and tells the host that the state
+    // changed: the editor's way in. A tree without "ParameterState" or without
+    // "InternalState" is not applied at all. Message thread.
+    void applyPluginState (const juce::ValueTree& state);
+    // The model part: each sub-tree present replaces its part of the model, read from
+    // defaults; an absent sub-tree leaves its part alone. Message thread.
+    void applyInternalState (const juce::ValueTree& internalState);
+    // A loaded preset, without its host parameters; the caller's tree is not changed.
+    // Message thread.
+    void applyPresetState (const juce::ValueTree& preset);
+
+    // Rebuilds serializedInternalState. On the message thread (or during boot) at once;
+    // from any other thread it posts the rebuild to the message thread.
     void refreshSerializedInternalState();
+
+    // The jobs posted to the message thread. They hold the link, not the processor, and do
+    // nothing once the processor is gone.
+    static void restorePendingState (const std::shared_ptr<DeferredRestoreLink>& link);
+    static void refreshOnMessageThread (const std::shared_ptr<DeferredRestoreLink>& link);
 
     //==========================================================================
     const juce::String getName() const override { return JucePlugin_Name; }
@@ -118,6 +152,19 @@ public:
 
 private:
     void markAudacityRestart() noexcept;
+
+    // Who asks for a state to be applied decides what is applied and whether the host is
+    // told (see applyPluginState in the .cpp).
+    enum class StateSource
+    {
+        hostRestore,          // setStateInformation on the message thread
+        deferredHostRestore,  // restorePendingState: the host parameters were set already
+        editor                // presets and the editor's own changes
+    };
+
+    void applyStateXml (const juce::XmlElement* xml, StateSource source);
+    void applyPluginState (const juce::ValueTree& state, StateSource source);
+    void buildStateOffMessageThread (juce::MemoryBlock& destination) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
