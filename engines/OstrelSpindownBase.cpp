@@ -600,8 +600,15 @@ void OstrelSpindownBase::applySpindownFade (juce::AudioBuffer<float>& buffer, in
     if (g0 == 1.0f && g1 == 1.0f)
         return;
 
+    // The ramp starts at g0 and steps by (g1 - g0) / n per sample. Each gain is computed
+    // from its index rather than by running addition, so the loop vectorises.
+    const float step = (g1 - g0) / (float) n;
     for (int ch = 0; ch < channels; ++ch)
-        buffer.applyGainRamp (ch, 0, n, g0, g1);
+    {
+        float* out = buffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            out[i] *= g0 + step * (float) i;
+    }
 }
 
 void OstrelSpindownBase::applySpinupCrossfade (juce::AudioBuffer<float>& buffer, int channels, int n)

@@ -95,10 +95,12 @@ SPINDOWN_DIRTY_VARIANT (Baseline, __attribute__ ((flatten)), 4)
 
 void OstrelSpindownDirty::advancePhases() noexcept
 {
-    phase1 += twoPi * rate1 / sampleRate;
+    const float step1 = twoPi * rate1 / sampleRate;
+    const float step2 = twoPi * rate2 / sampleRate;
+    phase1 += step1;
     if (phase1 >= twoPi)
         phase1 -= twoPi;
-    phase2 += twoPi * rate2 / sampleRate;
+    phase2 += step2;
     if (phase2 >= twoPi)
         phase2 -= twoPi;
 }
@@ -162,12 +164,23 @@ void OstrelSpindownDirty::renderReadHead (int channels, int numSamples)
     float* phases2 = coefficientScratch.get() + scratchCapacity;
     evaluateHeights (runPosition, numSamples, heights);
 
+    // The same steps as advancePhases(), on locals so the loop stays in registers.
+    const float step1 = twoPi * rate1 / sampleRate;
+    const float step2 = twoPi * rate2 / sampleRate;
+    float p1 = phase1, p2 = phase2;
     for (int i = 0; i < numSamples; ++i)
     {
-        phases1[i] = phase1;
-        phases2[i] = phase2;
-        advancePhases();
+        phases1[i] = p1;
+        phases2[i] = p2;
+        p1 += step1;
+        if (p1 >= twoPi)
+            p1 -= twoPi;
+        p2 += step2;
+        if (p2 >= twoPi)
+            p2 -= twoPi;
     }
+    phase1 = p1;
+    phase2 = p2;
 
     switch (activeInstructionSet())
     {
