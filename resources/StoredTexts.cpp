@@ -14,6 +14,13 @@ namespace
     const std::uint8_t settingsOsxSubFolderBytes[] = { 0xe0, 0x03, 0xb3, 0xa6, 0x2b, 0xae, 0x08, 0xf1, 0xa1, 0x03, 0xfe, 0x47, 0x50, 0xfe, 0x43, 0xff, 0xfe, 0x51, 0xe7 };
     const std::uint8_t editorScaleKeyBytes[] = { 0xa1, 0x20, 0xa6, 0x1f, 0xec, 0xb4, 0x3d, 0xf1, 0x18, 0x69, 0xec };
     const std::uint8_t instanceIdentifierKeyBytes[] = { 0xbd, 0x3a, 0xac, 0x2f, 0x12, 0x98, 0x7d, 0xc7, 0x20, 0x71 };
+    const std::uint8_t presetRootFolderNameBytes[] = { 0x0a, 0x9b, 0x69, 0xc8, 0xe8, 0x53, 0xd1, 0x5d, 0x32, 0xe7 };
+    const std::uint8_t presetProductFolderNameBytes[] = { 0xc4, 0x70, 0xbf, 0x45, 0x8c, 0xc7, 0x3b, 0xc1, 0x7a, 0x6c, 0xff, 0x59, 0xdf, 0x53, 0x36 };
+    const std::uint8_t presetFileExtensionBytes[] = { 0x54, 0xda, 0x12, 0xfd, 0xb2, 0x11, 0xfb, 0x1a, 0x7f };
+    const std::uint8_t versionTextBytes[] = { 0xfa, 0x5b, 0x09, 0xef, 0x09 };
+    const std::uint8_t productIdentifierBytes[] = { 0x38, 0x2d, 0xaa, 0x2b, 0xa0, 0x85, 0x51, 0xe3, 0x54, 0x7a, 0xc1, 0x7b, 0xc0, 0x64, 0x6b };
+    const std::uint8_t webPageFirstParameterValueBytes[] = { 0x64, 0x8f, 0xea, 0x68, 0xd6, 0x6d };
+    const std::uint8_t webPageSecondParameterValueBytes[] = { 0xb6, 0x16, 0x5d, 0xa3, 0x4c, 0xa3, 0x6c, 0x42, 0x84, 0x5d, 0x91, 0xdf, 0x3c, 0xe1, 0x50, 0x6f, 0xe0, 0x5b, 0x9f, 0x6e };
 
     const StoredTexts::EncipheredText entries[] =
     {
@@ -22,6 +29,13 @@ namespace
         { StoredTexts::Id::settingsOsxSubFolder, 7, settingsOsxSubFolderBytes, sizeof (settingsOsxSubFolderBytes) },
         { StoredTexts::Id::editorScaleKey, 202, editorScaleKeyBytes, sizeof (editorScaleKeyBytes) },
         { StoredTexts::Id::instanceIdentifierKey, 58, instanceIdentifierKeyBytes, sizeof (instanceIdentifierKeyBytes) },
+        { StoredTexts::Id::presetRootFolderName, 78, presetRootFolderNameBytes, sizeof (presetRootFolderNameBytes) },
+        { StoredTexts::Id::presetProductFolderName, 147, presetProductFolderNameBytes, sizeof (presetProductFolderNameBytes) },
+        { StoredTexts::Id::presetFileExtension, 59, presetFileExtensionBytes, sizeof (presetFileExtensionBytes) },
+        { StoredTexts::Id::versionText, 178, versionTextBytes, sizeof (versionTextBytes) },
+        { StoredTexts::Id::productIdentifier, 73, productIdentifierBytes, sizeof (productIdentifierBytes) },
+        { StoredTexts::Id::webPageFirstParameterValue, 177, webPageFirstParameterValueBytes, sizeof (webPageFirstParameterValueBytes) },
+        { StoredTexts::Id::webPageSecondParameterValue, 66, webPageSecondParameterValueBytes, sizeof (webPageSecondParameterValueBytes) },
     };
 
     constexpr auto numIds = (std::size_t) StoredTexts::Id::numTexts;

@@ -25,6 +25,13 @@ public:
         settingsOsxSubFolder,   // library sub-folder on macOS
         editorScaleKey,         // settings key of the editor scale
         instanceIdentifierKey,  // settings key of the instance identifier
+        presetRootFolderName,   // first folder of the preset root, in the documents folder
+        presetProductFolderName, // second folder of the preset root
+        presetFileExtension,    // extension of preset files, with its leading point
+        versionText,            // the program's version, shown in the info bar and stamped into factory presets
+        productIdentifier,      // the product's identifier at the maker's web service
+        webPageFirstParameterValue,  // first fixed parameter value of the web-page address
+        webPageSecondParameterValue, // second fixed parameter value of the web-page address
         numTexts
     };
 

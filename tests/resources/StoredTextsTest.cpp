@@ -18,6 +18,13 @@ namespace
         { StoredTexts::Id::settingsOsxSubFolder, "Application Support" },
         { StoredTexts::Id::editorScaleKey, "editorScale" },
         { StoredTexts::Id::instanceIdentifierKey, "instanceId" },
+        { StoredTexts::Id::presetRootFolderName, "Quorin DSP" },
+        { StoredTexts::Id::presetProductFolderName, "Ostrel Spindown" },
+        { StoredTexts::Id::presetFileExtension, ".ospreset" },
+        { StoredTexts::Id::versionText, "3.0.0" },
+        { StoredTexts::Id::productIdentifier, "ostrel-spindown" },
+        { StoredTexts::Id::webPageFirstParameterValue, "plugin" },
+        { StoredTexts::Id::webPageSecondParameterValue, "ostrel-spindown-info" },
     };
 }
 
