@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "platform/PlatformPaths.h"
+#include "processor/DiagnosticsReport.h"
 #include "processor/ParameterStateTree.h"
 #include "processor/StateBlob.h"
 #include "processor/StateTree.h"
@@ -129,6 +130,11 @@ void PluginProcessor::setPresetState (const Model::PresetState& state)
 {
     isPresetDirty.exchange (state.isPresetDirty.load());
     presetName.set (state.presetName);
+}
+
+juce::String PluginProcessor::getDebugInfo() const
+{
+    return makeDiagnosticsReport (*this);
 }
 
 //==============================================================================

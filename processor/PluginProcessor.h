@@ -58,6 +58,9 @@ public:
     Model::PresetState getPresetState() const;
     void setPresetState (const Model::PresetState& state);
 
+    // The plain-text diagnostics report (DiagnosticsReport.h). Message thread.
+    juce::String getDebugInfo() const;
+
     //==========================================================================
     // State save and restore. The host may save and restore from any thread; the model
     // (curve, fade-out flag, preset status) is only read and written on the message

@@ -79,9 +79,12 @@ void RealtimeManager::discardMessageThreadQueue()
 
 juce::String RealtimeManager::getDebugText() const
 {
-    return "Pending message-thread work: " + juce::String (queue.getNumPending()) + "\n"
-         + "isSpinningDown: " + (isSpinningDown.load() ? "true" : "false") + "\n"
-         + "debugLog: " + debugLog + "\n";
+    // The spindown flag as the audio thread last saw it: it may trail the parameter by a block.
+    return juce::String ("-- Manager --")
+         + "\nMessage Thread Queue Pending: " + juce::String (queue.getNumPending())
+         + (isSpinningDown.load() ? "\nIs Spinning Down: On" : "\nIs Spinning Down: Off")
+         + "\n\n-- Debug Log --"
+         + "\nNo log data available.";
 }
 
 void RealtimeManager::syncFromProcessor()

@@ -315,10 +315,10 @@ TEST (RealtimeManagerQueue, DrainerEmptiesTheQueueOnTheMessageThread)
     auto& manager = *processor.realtimeManager;
     bool ran = false;
     ASSERT_TRUE (manager.queue.post ([&ran] { ran = true; }));
-    EXPECT_TRUE (manager.getDebugText().contains ("Pending message-thread work: 1"));
+    EXPECT_TRUE (manager.getDebugText().contains ("\nMessage Thread Queue Pending: 1\n"));
 
     ASSERT_TRUE (runMessageLoopUntil ([&ran] { return ran; }, 2000));
     EXPECT_EQ (manager.queue.getNumPending(), 0);
-    EXPECT_TRUE (manager.getDebugText().contains ("Pending message-thread work: 0"));
-    EXPECT_TRUE (manager.getDebugText().contains ("isSpinningDown: false"));
+    EXPECT_TRUE (manager.getDebugText().contains ("\nMessage Thread Queue Pending: 0\n"));
+    EXPECT_TRUE (manager.getDebugText().contains ("\nIs Spinning Down: Off\n"));
 }
