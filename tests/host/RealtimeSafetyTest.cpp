@@ -13,7 +13,10 @@
 // transport and the curve, all outside the real-time sections, as a DAW would.
 
 #include "processor/PluginProcessor.h"
+#include "processor/StateBlob.h"
+#include "processor/StateTree.h"
 #include "tests/host/RealtimeContext.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -133,6 +137,32 @@ namespace
     };
 
     void PrintTo (const EventCase& c, std::ostream* os) { *os << c.name; }
+
+    // A host state of the processor's own with another curve and fade option; the run keeps
+    // going ("Spin Down" on, mode 1), so its blocks go through the curve and fade changes.
+    juce::MemoryBlock restorableState (PluginProcessor& p, float control1Y, bool fadeOut)
+    {
+        auto tree = p.buildPluginStateTree();
+        auto parameters = tree.getChildWithName (StateTreeIds::parameterState);
+        parameters.removeAllChildren (nullptr);
+        parameters.appendChild (makeSpindownModeTreeFromMode (1), nullptr);
+        parameters.appendChild (makeSpindownTreeFromFlag (true), nullptr);
+
+        auto internal = tree.getChildWithName (StateTreeIds::internalState);
+        internal.getChildWithName (StateTreeIds::curveTree).setProperty (StateTreeIds::control1Y, control1Y, nullptr);
+        internal.getChildWithName (StateTreeIds::fadeoutTree).setProperty (StateTreeIds::shouldFadeOut, fadeOut, nullptr);
+
+        juce::MemoryBlock blob;
+        StateBlob::writeXml (*tree.createXml(), blob);
+        return blob;
+    }
+
+    // Runs the jobs that restores posted to the message thread (this thread), outside any
+    // real-time section, as a host's message loop would between audio callbacks.
+    void runPostedMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    }
 }
 
 class HostEvents : public RealtimeSafety, public testing::WithParamInterface<EventCase>
@@ -144,6 +174,7 @@ public:
     using RealtimeSafety::mode;
     using RealtimeSafety::playHead;
     using RealtimeSafety::renderBlocks;
+    using RealtimeSafety::blocksFor;
 };
 
 TEST_P (HostEvents, BlocksAfterTheEventStayRealtimeSafe)
@@ -194,7 +225,61 @@ INSTANTIATE_TEST_SUITE_P (RealtimeSafety, HostEvents, testing::Values (
     EventCase { "CurvePublishWhileIdle", nullptr,
                 [] (HostEvents& t) { t.plugin->curveExchange.publish (CurveExchange::Values { 0.0f, 0.0f, 10.0f, 10.0f, 90.0f, 90.0f, 100.0f, 100.0f }); } },
     EventCase { "FadeOptionFlipDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
-                [] (HostEvents& t) { t.plugin->shouldFadeOut = ! t.plugin->shouldFadeOut.load(); } }),
+                [] (HostEvents& t) { t.plugin->shouldFadeOut = ! t.plugin->shouldFadeOut.load(); } },
+    // A host restoring state on one of its own threads while audio runs: the parameters
+    // change at once on that thread, the curve and fade option through jobs that this
+    // (message) thread runs between blocks. About one restore per block, each racing the
+    // block it lands in.
+    EventCase { "StateRestoresFromAnotherThreadDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t)
+                {
+                    const juce::MemoryBlock states[] = { restorableState (*t.plugin, 60.0f, false),
+                                                         restorableState (*t.plugin, 10.0f, true) };
+                    std::atomic<bool> stop { false };
+                    std::atomic<int> blocksDone { 0 };
+
+                    std::thread host ([&]
+                    {
+                        for (int restores = 0; ! stop.load(); )
+                        {
+                            if (restores > blocksDone.load())
+                            {
+                                std::this_thread::yield();
+                                continue;
+                            }
+
+                            const auto& state = states[restores++ % 2];
+                            t.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                        }
+                    });
+
+                    for (int b = 0; b < t.blocksFor (1.0); ++b)
+                    {
+                        t.renderBlocks (1);
+                        blocksDone.fetch_add (1);
+                        runPostedMessages();
+                    }
+
+                    stop = true;
+                    host.join();
+                    runPostedMessages();
+                    EXPECT_GT (t.plugin->stateCounter.load(), 0) << "no restore reached the model";
+                } },
+    EventCase { "StateRestoresOnTheMessageThreadDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
+                [] (HostEvents& t)
+                {
+                    const juce::MemoryBlock states[] = { restorableState (*t.plugin, 60.0f, false),
+                                                         restorableState (*t.plugin, 10.0f, true) };
+
+                    for (int b = 0; b < t.blocksFor (1.0); ++b)
+                    {
+                        const auto& state = states[b % 2];
+                        t.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                        t.renderBlocks (1);
+                    }
+
+                    EXPECT_EQ (t.plugin->stateCounter.load(), t.blocksFor (1.0));
+                } }),
     [] (const testing::TestParamInfo<EventCase>& info) { return std::string (info.param.name); });
 
 TEST_F (RealtimeSafety, WholeSessionStaysRealtimeSafe)
