@@ -4,10 +4,8 @@
 #include "processor/PluginProcessor.h"
 #include "resources/StoredTexts.h"
 
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -153,9 +151,9 @@ juce::String getWrapperFormatName (juce::AudioProcessor::WrapperType wrapperType
 
 juce::String formatReportNumber (float value)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", (double) value);
-    return text;
+    // The library writes a double through a stream in the classic locale with six
+    // significant digits (as %g does), whatever numeric locale the host has set.
+    return juce::String ((double) value);
 }
 
 //==============================================================================
