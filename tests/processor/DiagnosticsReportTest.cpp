@@ -19,8 +19,6 @@ namespace
 TEST (BuildDate, RelativeDescriptions)
 {
     const auto build = buildTime();
-    const juce::RelativeTime seconds (1.0);
-
     const struct { juce::Time now; const char* text; } cases[] = {
         { build + juce::RelativeTime::seconds (30),    "Today - a few seconds ago" },
         { build + juce::RelativeTime::seconds (44),    "Today - a few seconds ago" },
@@ -118,7 +116,7 @@ TEST (DiagnosticsReport, NumbersHaveAtMostSixSignificantDigits)
 class DiagnosticsReportTest : public ProcessorFixture
 {
 protected:
-    // The report split into lines, each without its label when it has the given one.
+    // The report's lines; each label starts a line of its own.
     static juce::StringArray linesOf (const juce::String& report)
     {
         return juce::StringArray::fromLines (report);
