@@ -157,6 +157,21 @@ namespace
         return blob;
     }
 
+    // Waits for another thread's progress, never longer than a few seconds.
+    bool waitFor (const std::function<bool()>& condition)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+
+        return true;
+    }
+
     // Runs the jobs that restores posted to the message thread (this thread), outside any
     // real-time section, as a host's message loop would between audio callbacks.
     void runPostedMessages()
@@ -235,34 +250,45 @@ INSTANTIATE_TEST_SUITE_P (RealtimeSafety, HostEvents, testing::Values (
                 {
                     const juce::MemoryBlock states[] = { restorableState (*t.plugin, 60.0f, false),
                                                          restorableState (*t.plugin, 10.0f, true) };
+                    const int blocks = t.blocksFor (1.0);
                     std::atomic<bool> stop { false };
-                    std::atomic<int> blocksDone { 0 };
+                    std::atomic<int> blocksDone { 0 }, restoresDone { 0 };
 
+                    // Restore r starts when block r - 1 has ended, so it races block r.
                     std::thread host ([&]
                     {
-                        for (int restores = 0; ! stop.load(); )
+                        for (int r = 0; r < blocks; ++r)
                         {
-                            if (restores > blocksDone.load())
-                            {
-                                std::this_thread::yield();
-                                continue;
-                            }
+                            if (! waitFor ([&] { return stop.load() || blocksDone.load() >= r; }))
+                                return;
+                            if (stop.load())
+                                return;
 
-                            const auto& state = states[restores++ % 2];
+                            const auto& state = states[r % 2];
                             t.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                            restoresDone.store (r + 1);
                         }
                     });
 
-                    for (int b = 0; b < t.blocksFor (1.0); ++b)
+                    for (int b = 0; b < blocks; ++b)
                     {
+                        // Outside the real-time section: the previous restore must have
+                        // finished, so every block has one of its own to race.
+                        if (! waitFor ([&] { return restoresDone.load() >= b; }))
+                        {
+                            ADD_FAILURE() << "the restoring thread stalled before block " << b;
+                            break;
+                        }
+
                         t.renderBlocks (1);
-                        blocksDone.fetch_add (1);
+                        blocksDone.store (b + 1);
                         runPostedMessages();
                     }
 
                     stop = true;
                     host.join();
                     runPostedMessages();
+                    EXPECT_GE (restoresDone.load(), blocks - 1);
                     EXPECT_GT (t.plugin->stateCounter.load(), 0) << "no restore reached the model";
                 } },
     EventCase { "StateRestoresOnTheMessageThreadDuringARun", [] (HostEvents& t) { t.set (t.spinDown, 1.0f); },
