@@ -2,34 +2,12 @@
 
 #include "processor/StateTree.h"
 #include "support/ScopedTestHome.h"
+#include "support/ScopedUnprivileged.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace
 {
-    // Drops root's power to ignore file permissions while alive (tests may run as root in
-    // containers); a normal user needs nothing.
-    class ScopedUnprivileged
-    {
-    public:
-        ScopedUnprivileged()
-        {
-            if (::geteuid() == 0)
-                dropped = ::seteuid (65534) == 0;  // nobody
-        }
-        ~ScopedUnprivileged()
-        {
-            if (dropped)
-                (void) ::seteuid (0);
-        }
-        ScopedUnprivileged (const ScopedUnprivileged&) = delete;
-        ScopedUnprivileged& operator= (const ScopedUnprivileged&) = delete;
-
-    private:
-        bool dropped = false;
-    };
 
     // A whole user-preset state as the editor saves it: parameters, then the model.
     juce::ValueTree makeUserState (const juce::String& name, float control1X = 33.0f)

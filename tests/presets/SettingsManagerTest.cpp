@@ -1,10 +1,9 @@
 #include "presets/SettingsManager.h"
 
 #include "support/ScopedTestHome.h"
+#include "support/ScopedUnprivileged.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace
 {
@@ -18,27 +17,6 @@ namespace
         return text.length() == 32 && text.containsOnly ("0123456789abcdef");
     }
 
-    // Drops root's power to ignore file permissions while alive (tests may run as root in
-    // containers); a normal user needs nothing.
-    class ScopedUnprivileged
-    {
-    public:
-        ScopedUnprivileged()
-        {
-            if (::geteuid() == 0)
-                dropped = ::seteuid (65534) == 0;  // nobody
-        }
-        ~ScopedUnprivileged()
-        {
-            if (dropped)
-                (void) ::seteuid (0);
-        }
-        ScopedUnprivileged (const ScopedUnprivileged&) = delete;
-        ScopedUnprivileged& operator= (const ScopedUnprivileged&) = delete;
-
-    private:
-        bool dropped = false;
-    };
 
     bool canWriteInto (const juce::File& folder)
     {
