@@ -1,7 +1,7 @@
 // Engine benchmarks: each flavour renders a whole default spindown in stereo; the
 // realtime factor (seconds of audio rendered per second of CPU, one thread) is the
-// figure to compare across machines. Also the cost of prepare and the memory an
-// engine holds once prepared.
+// figure to compare across machines (quote the median of the repetitions). Also the
+// cost of prepare and the memory an engine holds once prepared.
 
 #include "engines/SpindownEngineHost.h"
 
@@ -87,14 +87,18 @@ BENCHMARK (renderSpindown)
     ->ArgNames ({ "flavour", "rate", "block", "isa" })
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 44100, 48000 }, { 64, 512 }, { 2 } })
     ->Unit (benchmark::kMillisecond)
-    ->MinTime (0.5);
+    ->MinTime (0.5)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true); // shared machines are noisy: quote the median
 
 // The Studio flavour with the curve solver held to narrower instruction sets.
 BENCHMARK (renderSpindown)
     ->ArgNames ({ "flavour", "rate", "block", "isa" })
     ->ArgsProduct ({ { 2 }, { 48000 }, { 512 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond)
-    ->MinTime (0.5);
+    ->MinTime (0.5)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true); // shared machines are noisy: quote the median
 
 BENCHMARK (prepareEngine)
     ->ArgNames ({ "flavour", "rate" })

@@ -36,6 +36,31 @@ struct CurveShape
     spindown::BisectionCache* cache;
 };
 
+// The bisection cache holds the curve's x at the midpoint last visited on each level.
+SPINDOWN_INLINE spindown::BisectionCache& validCache (const CurveShape& c) noexcept
+{
+    auto& cache = *c.cache;
+    const float curveX[4] = { c.startX, c.control1X, c.control2X, c.endX };
+    if (! cache.valid || std::memcmp (cache.curveX, curveX, sizeof (curveX)) != 0)
+    {
+        std::memcpy (cache.curveX, curveX, sizeof (curveX));
+        for (auto& m : cache.midpoints)
+            m = -1.0f;
+        cache.valid = true;
+    }
+    return cache;
+}
+
+SPINDOWN_INLINE float cachedCurveX (spindown::BisectionCache& cache, const CurveShape& c, int level, float midpoint) noexcept
+{
+    if (cache.midpoints[level] != midpoint)
+    {
+        cache.midpoints[level] = midpoint;
+        cache.values[level] = spindown::bezier (c.startX, c.control1X, c.control2X, c.endX, midpoint);
+    }
+    return cache.values[level];
+}
+
 // Solves the curve at run positions: x is found by bisection on the Bezier's x
 // polynomial, the height is the y polynomial at that parameter. A single position stops
 // as soon as it is solved; vector lanes that are solved stay frozen while the others go
@@ -94,26 +119,12 @@ SPINDOWN_INLINE void curveHeightsAt (const CurveShape& c, const T (&position)[G]
         }
         else if (bothPending)
         {
-            auto& cache = *c.cache;
-            const float curveX[4] = { c.startX, c.control1X, c.control2X, c.endX };
-            if (! cache.valid || std::memcmp (cache.curveX, curveX, sizeof (curveX)) != 0)
-            {
-                std::memcpy (cache.curveX, curveX, sizeof (curveX));
-                for (auto& m : cache.midpoints)
-                    m = -1.0f;
-                cache.valid = true;
-            }
-
+            auto& cache = validCache (c);
             float sharedLow = 0.0f, sharedHigh = 1.0f, sharedT = 0.5f;
             for (; firstIteration < 16; ++firstIteration)
             {
                 const float midpoint = (sharedLow + sharedHigh) * 0.5f;
-                if (cache.midpoints[firstIteration] != midpoint)
-                {
-                    cache.midpoints[firstIteration] = midpoint;
-                    cache.values[firstIteration] = spindown::bezier (c.startX, c.control1X, c.control2X, c.endX, midpoint);
-                }
-                const float bx = cache.values[firstIteration];
+                const float bx = cachedCurveX (cache, c, firstIteration, midpoint);
                 const float errA = bx - xa, errB = bx - xb;
                 if (spindown::absolute (errA) < 1.0e-6f || spindown::absolute (errB) < 1.0e-6f)
                     break;
@@ -135,12 +146,26 @@ SPINDOWN_INLINE void curveHeightsAt (const CurveShape& c, const T (&position)[G]
         }
     }
 
+    if constexpr (! spindown::isVector<T>)
+    {
+        // One position: the plain bisection, with the curve's x at each midpoint taken from
+        // the cache when the previous solve passed the same node (consecutive positions
+        // mostly do).
+        auto& cache = validCache (c);
+        for (int iteration = 0; iteration < 16 && pending[0]; ++iteration)
+        {
+            t[0] = (low[0] + high[0]) * 0.5f;
+            const float err = cachedCurveX (cache, c, iteration, t[0]) - x[0];
+            pending[0] = ! (spindown::absolute (err) < 1.0e-6f);
+            const bool below = rising ? (err < 0.0f) : (err > 0.0f);
+            if (pending[0])
+                (below ? low[0] : high[0]) = t[0];
+        }
+        firstIteration = 16;
+    }
+
     for (int iteration = firstIteration; iteration < 16; ++iteration)
     {
-        if constexpr (! spindown::isVector<T>)
-            if (! pending[0])
-                break;
-
         for (int g = 0; g < G; ++g)
         {
             t[g] = spindown::select (pending[g], (low[g] + high[g]) * 0.5f, t[g]);
