@@ -17,7 +17,6 @@ namespace
         return text.length() == 32 && text.containsOnly ("0123456789abcdef");
     }
 
-
     bool canWriteInto (const juce::File& folder)
     {
         ScopedUnprivileged unprivileged;
