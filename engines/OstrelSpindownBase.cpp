@@ -287,13 +287,9 @@ int OstrelSpindownBase::limitInstructionSet (int highest) noexcept
     return juce::jmin (highest, availableInstructionSet);
 }
 
-OstrelSpindownBase::~OstrelSpindownBase()
-{
-    history.setSize (0, 0);
-    ringMemory.release();
-    wetBuffer.setSize (0, 0);
-    dryBuffer.setSize (0, 0);
-}
+// The buffers and the ring's storage free themselves (without allocating, so an engine
+// may be destroyed anywhere).
+OstrelSpindownBase::~OstrelSpindownBase() = default;
 
 void OstrelSpindownBase::postProcess (juce::AudioBuffer<float>&, int) {}
 

@@ -13,10 +13,12 @@ SpindownEngineHost::~SpindownEngineHost()
 {
     nextEngine.reset();
     currentEngine.reset();
+    retiredEngine.reset();
 }
 
 void SpindownEngineHost::prepare (float newSampleRate, int newNumChannels, int newMaxBlockSize)
 {
+    retiredEngine.reset();
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
     maxBlockSize = newMaxBlockSize;
@@ -180,6 +182,7 @@ void SpindownEngineHost::switchEngineNow (int type)
 
 void SpindownEngineHost::requestEngine (int type)
 {
+    retiredEngine.reset();
     requestedType = type;
 
     if (currentType == type && nextEngine == nullptr)
@@ -268,6 +271,10 @@ void SpindownEngineHost::process (juce::AudioBuffer<float>& buffer)
     crossfadeRemaining = juce::jmax (0, crossfadeRemaining - n);
     if (crossfadeRemaining == 0)
     {
+        // The engine that faded out holds megabytes: freeing them here would be a system
+        // call in the audio callback. It is parked and freed by the next call that may
+        // allocate anyway (prepare or a flavour request) or with the host.
+        retiredEngine = std::move (currentEngine);
         currentEngine = std::move (nextEngine);
         currentType = requestedType;
         crossfadeRemaining = 0;

@@ -68,6 +68,9 @@ public:
     int requestedType = 0;
     std::unique_ptr<OstrelSpindownBase> currentEngine;
     std::unique_ptr<OstrelSpindownBase> nextEngine;
+    // The engine a finished switch replaced, kept until it can be freed outside the
+    // audio callback's steady state.
+    std::unique_ptr<OstrelSpindownBase> retiredEngine;
     juce::AudioBuffer<float> crossfadeBufferOld;
     juce::AudioBuffer<float> crossfadeBufferNew;
     int crossfadeLength = defaultCrossfadeLength;

@@ -149,6 +149,12 @@ TEST (EngineHost, SwitchDuringARunHandsOverAndCrossfadesOverOneBlock)
     EXPECT_EQ (host->nextEngine, nullptr);
     EXPECT_NE (dynamic_cast<OstrelSpindownClassic*> (host->currentEngine.get()), nullptr);
     EXPECT_EQ (host->currentType, 0);
+
+    // The replaced engine is not freed in the audio callback but parked until the next
+    // call that may allocate anyway.
+    EXPECT_NE (dynamic_cast<OstrelSpindownStudio*> (host->retiredEngine.get()), nullptr);
+    host->requestEngine (SpindownEngineHost::classic);
+    EXPECT_EQ (host->retiredEngine, nullptr);
 }
 
 TEST (EngineHost, SwitchCrossfadeIsContinuousOnAudio)
