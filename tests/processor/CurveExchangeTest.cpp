@@ -166,9 +166,15 @@ TEST (CurveExchange, ConcurrentReaderOnlySeesCompleteCurvesInOrder)
 
     long reads = 0, torn = 0, backwards = 0, changes = 0;
     int previous = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (1500);
+    // At least 1.5 s, and on a crowded machine (one core shared with other tests) longer,
+    // until the threads have overlapped often enough; never more than 20 s.
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&] {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return (elapsed >= std::chrono::milliseconds (1500) && changes > 100) || elapsed >= std::chrono::seconds (20);
+    };
 
-    while (std::chrono::steady_clock::now() < end)
+    while (! enough())
     {
         for (int i = 0; i < 1000; ++i)
         {
