@@ -324,7 +324,7 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
         wetBuffer.setSize (numChannels, scratch, false, false, false);
         dryBuffer.setSize (numChannels, scratch, false, false, false);
     }
-    ensureScratch (numChannels, scratch);
+    ensureScratch (scratch);
 
     spinupCrossfadeSamples = roundToSamples ((double) (spinupCrossfadeSeconds * sampleRate));
     recomputeLength();
@@ -357,10 +357,10 @@ void OstrelSpindownBase::setMaxBlockSize (int newMaxBlockSize)
     const int scratch = juce::jmax (maxBlockSize, minimumScratchSamples);
     wetBuffer.setSize (numChannels, scratch, false, false, true);
     dryBuffer.setSize (numChannels, scratch, false, false, true);
-    ensureScratch (numChannels, scratch);
+    ensureScratch (scratch);
 }
 
-void OstrelSpindownBase::ensureScratch (int, int numSamples)
+void OstrelSpindownBase::ensureScratch (int numSamples)
 {
     if (numSamples <= scratchCapacity)
         return;
@@ -546,7 +546,7 @@ void OstrelSpindownBase::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    ensureScratch (c, n);
+    ensureScratch (n);
     wetBuffer.setSize (c, n, false, false, true);
     dryBuffer.setSize (c, n, false, false, true);
     for (int ch = 0; ch < c; ++ch)

@@ -256,7 +256,7 @@ protected:
     int scratchCapacity = 0;
 
 private:
-    void ensureScratch (int channels, int numSamples);
+    void ensureScratch (int numSamples);
     void allocateRing (int length);
     void applySpindownFade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
     void applySpinupCrossfade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);

@@ -93,16 +93,18 @@ SPINDOWN_DIRTY_VARIANT (Baseline, __attribute__ ((flatten)), 4)
 #undef SPINDOWN_DIRTY_VARIANT
 } // namespace
 
+// One sample's step of a wobble phase: it drops by 2 pi once it has reached 2 pi.
+static inline void advancePhase (float& phase, float step) noexcept
+{
+    phase += step;
+    if (phase >= OstrelSpindownDirty::twoPi)
+        phase -= OstrelSpindownDirty::twoPi;
+}
+
 void OstrelSpindownDirty::advancePhases() noexcept
 {
-    const float step1 = twoPi * rate1 / sampleRate;
-    const float step2 = twoPi * rate2 / sampleRate;
-    phase1 += step1;
-    if (phase1 >= twoPi)
-        phase1 -= twoPi;
-    phase2 += step2;
-    if (phase2 >= twoPi)
-        phase2 -= twoPi;
+    advancePhase (phase1, twoPi * rate1 / sampleRate);
+    advancePhase (phase2, twoPi * rate2 / sampleRate);
 }
 
 float OstrelSpindownDirty::speedAt (int sampleIndex, int)
@@ -164,7 +166,7 @@ void OstrelSpindownDirty::renderReadHead (int channels, int numSamples)
     float* phases2 = coefficientScratch.get() + scratchCapacity;
     evaluateHeights (runPosition, numSamples, heights);
 
-    // The same steps as advancePhases(), on locals so the loop stays in registers.
+    // The phases advance on locals so the loop stays in registers.
     const float step1 = twoPi * rate1 / sampleRate;
     const float step2 = twoPi * rate2 / sampleRate;
     float p1 = phase1, p2 = phase2;
@@ -172,12 +174,8 @@ void OstrelSpindownDirty::renderReadHead (int channels, int numSamples)
     {
         phases1[i] = p1;
         phases2[i] = p2;
-        p1 += step1;
-        if (p1 >= twoPi)
-            p1 -= twoPi;
-        p2 += step2;
-        if (p2 >= twoPi)
-            p2 -= twoPi;
+        advancePhase (p1, step1);
+        advancePhase (p2, step2);
     }
     phase1 = p1;
     phase2 = p2;
