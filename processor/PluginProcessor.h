@@ -12,7 +12,7 @@
 // threads are atomics written by exchange; the curve reaches the audio thread only
 // through curveExchange.
 
-#include "presets/SettingsManager.h"
+#include "processor/SettingsManager.h"
 #include "processor/AtomicText.h"
 #include "processor/CurveExchange.h"
 #include "processor/Model.h"

@@ -5,4 +5,4 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$here/build" --parallel "$(nproc)"
+cmake --build "$here/build" --parallel "${OSTREL_JOBS:-$(nproc)}"

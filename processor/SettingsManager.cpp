@@ -1,4 +1,4 @@
-#include "presets/SettingsManager.h"
+#include "processor/SettingsManager.h"
 
 #include "platform/PlatformPaths.h"
 #include "resources/StoredTexts.h"

@@ -1,4 +1,4 @@
-#include "presets/SettingsManager.h"
+#include "processor/SettingsManager.h"
 
 #include "support/ScopedTestHome.h"
 #include "support/ScopedUnprivileged.h"
