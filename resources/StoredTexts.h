@@ -32,6 +32,9 @@ public:
         productIdentifier,      // the product's identifier at the maker's web service
         webPageFirstParameterValue,  // first fixed parameter value of the web-page address
         webPageSecondParameterValue, // second fixed parameter value of the web-page address
+        infobarLinkText,        // the info bar's link text, shown when the status line is empty
+        infobarLinkValue,       // the value the info bar's link adds to the web-page address
+        manualPageAddress,      // the manual's web page, opened from the settings menu
         numTexts
     };
 

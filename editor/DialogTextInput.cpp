@@ -1,0 +1,165 @@
+#include "editor/DialogTextInput.h"
+
+DialogTextInput::DialogTextInput (const juce::String& text, float boxWidthToUse, float boxHeightToUse,
+                                  float x, float y, std::function<void (const juce::String&)> onTextChangeToUse,
+                                  const juce::String& captionToUse)
+    : juce::Label ({}, text),
+      onTextChange (std::move (onTextChangeToUse)),
+      caption (captionToUse),
+      captionFont (juce::Font().withHeight (captionFontHeight)),
+      boxWidth (boxWidthToUse),
+      boxHeight (boxHeightToUse)
+{
+    setLookAndFeel (&inputBoxLookAndFeel);
+    inputBoxLookAndFeel.textTop = captionHeight;
+
+    setBounds ((int) x, (int) y, (int) boxWidth, (int) (captionHeight + boxHeight));
+    setEditable (true, true, false);
+    setColour (juce::Label::textColourId, juce::Colour (textColour));
+    setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
+
+    // The owner starts with the initial text, as if the user had typed it.
+    lastText = text;
+    if (onTextChange)
+        onTextChange (text);
+}
+
+DialogTextInput::~DialogTextInput()
+{
+    setLookAndFeel (nullptr);
+}
+
+void DialogTextInput::mouseEnter (const juce::MouseEvent&)
+{
+    if (getCurrentTextEditor() == nullptr)
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void DialogTextInput::mouseExit (const juce::MouseEvent&)
+{
+    if (getCurrentTextEditor() == nullptr)
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void DialogTextInput::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (textColour));
+    g.setFont (captionFont);
+    g.drawText (caption, juce::Rectangle<int> (0, 0, (int) boxWidth, (int) captionHeight),
+                juce::Justification::left, true);
+
+    g.setColour (juce::Colour (boxColour));
+    g.fillRoundedRectangle ({ 0.0f, captionHeight, boxWidth, boxHeight }, 0.0f);
+    g.setColour (juce::Colour (frameColour));
+    g.drawRoundedRectangle ({ 0.5f, captionHeight + 0.5f, boxWidth - 1.0f, boxHeight - 1.0f }, 0.0f, 1.0f);
+
+    // The look-and-feel draws the text (or styles the open editor) below the caption band.
+    if (findColour (juce::Label::textColourId) != juce::Colour (textColour))
+        setColour (juce::Label::textColourId, juce::Colour (textColour));
+    getLookAndFeel().drawLabel (g, *this);
+}
+
+void DialogTextInput::inputAttemptWhenModal()
+{
+    commitWithoutMovingOn();
+}
+
+juce::TextEditor* DialogTextInput::createEditorComponent()
+{
+    auto* editor = juce::Label::createEditorComponent();
+    editor->setInputRestrictions (maxLength);
+    editor->setMouseCursor (juce::MouseCursor::IBeamCursor);
+    editor->setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
+    editor->applyColourToAllText (juce::Colour (textColour));
+    return editor;
+}
+
+void DialogTextInput::textWasEdited()
+{
+    setColour (juce::Label::textColourId, juce::Colour (textColour));
+}
+
+void DialogTextInput::textEditorTextChanged (juce::TextEditor& editor)
+{
+    // Pasted text may bring its own colour; the box shows black only.
+    editor.setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
+    editor.applyColourToAllText (juce::Colour (textColour));
+
+    const auto text = editor.getText();
+    if (text != lastText && onTextChange)
+        reportText (text);
+}
+
+void DialogTextInput::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    juce::Component::SafePointer<DialogTextInput> self (this);
+    juce::Label::textEditorReturnKeyPressed (editor);
+
+    if (self == nullptr || committingOutsideClick)
+        return;
+
+    if (auto* parent = getParentComponent())
+    {
+        const auto& siblings = parent->getChildren();
+        for (auto i = siblings.indexOf (this) + 1; i < siblings.size(); ++i)
+        {
+            if (auto* next = dynamic_cast<DialogTextInput*> (siblings[i]))
+            {
+                if (next->isVisible() && next->isEnabled())
+                {
+                    next->showEditor();
+                    return;
+                }
+            }
+        }
+    }
+
+    if (onReturnKey)
+        onReturnKey();
+}
+
+void DialogTextInput::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    juce::Component::SafePointer<DialogTextInput> self (this);
+    juce::Label::textEditorEscapeKeyPressed (editor);
+
+    if (self == nullptr)
+        return;
+
+    const auto committed = getText();
+    if (committed != lastText)
+    {
+        lastText = committed;
+        if (onTextChange)
+            onTextChange (committed);
+    }
+}
+
+void DialogTextInput::textEditorFocusLost (juce::TextEditor& editor)
+{
+    // The label's own focus-loss handling runs through textEditorTextChanged, which this
+    // class replaces; keep its rule that a loss of focus keeps the typed text.
+    textEditorTextChanged (editor);
+    if (getCurrentTextEditor() == &editor && ! hasKeyboardFocus (true)
+        && ! isCurrentlyBlockedByAnotherModalComponent())
+        commitWithoutMovingOn();
+}
+
+void DialogTextInput::commitWithoutMovingOn()
+{
+    auto* editor = getCurrentTextEditor();
+    if (editor == nullptr)
+        return;
+
+    juce::Component::SafePointer<DialogTextInput> self (this);
+    committingOutsideClick = true;
+    textEditorReturnKeyPressed (*editor);
+    if (self != nullptr)
+        committingOutsideClick = false;
+}
+
+void DialogTextInput::reportText (const juce::String& text)
+{
+    lastText = text;
+    onTextChange (text);
+}

@@ -1,0 +1,281 @@
+// The two dialogs as the editor opens them: requested through the processor's flags, built
+// by the dialog layer, driven with mouse events and keys through their windows, closed by
+// their buttons. Runs under a virtual X server.
+
+#include "editor/QVCopyrightDialog.h"
+#include "editor/QVSavePresetDialog.h"
+
+#include "EditorTestSupport.h"
+#include "SyntheticInput.h"
+
+#include <BinaryData.h>
+
+using namespace SyntheticInput;
+
+namespace
+{
+    constexpr int dialogOpenTimeoutMs = 2000;
+
+    class DialogsTest : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            endStartupSplash();
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            EditorFixture::TearDown();
+        }
+
+        // The editor in a window on the desktop, as a host shows it.
+        PluginProcessorEditor& showEditor()
+        {
+            auto& e = openEditor();
+            window = std::make_unique<juce::Component>();
+            window->setBounds (100, 100, e.getWidth(), e.getHeight());
+            window->addAndMakeVisible (e);
+            window->addToDesktop (0);
+            window->setVisible (true);
+            pump (50);
+            return e;
+        }
+
+        template <typename Dialog>
+        Dialog* waitForDialog()
+        {
+            Dialog* dialog = nullptr;
+            runMessageLoopUntil ([&] { return (dialog = findOnDesktop<Dialog>()) != nullptr && dialog->isShowing(); },
+                                 dialogOpenTimeoutMs);
+            pump (30);
+            return dialog;
+        }
+
+        template <typename Dialog>
+        bool waitForDialogClosed()
+        {
+            return runMessageLoopUntil ([] { return findOnDesktop<Dialog>() == nullptr; }, dialogOpenTimeoutMs);
+        }
+
+        QVSavePresetDialog* openSaveDialog()
+        {
+            processor->savePresetDialogRequested.store (true);
+            return waitForDialog<QVSavePresetDialog>();
+        }
+
+        juce::File userPresetFile (const juce::String& name) const
+        {
+            return editor->presetManager->getPresetFile (name, PresetManager::FolderType::userPresets);
+        }
+
+        // Types into the name box the way a user does: a click opens its editor, then keys.
+        void typeName (QVSavePresetDialog& dialog, const juce::String& name)
+        {
+            clickCentre (*dialog.nameInput);
+            pump (20);
+            ASSERT_TRUE (dialog.nameInput->isBeingEdited());
+            typeText (dialog, name);
+            pump (20);
+        }
+
+        std::unique_ptr<juce::Component> window;
+    };
+}
+
+TEST_F (DialogsTest, ReturnInTheNameBoxSavesTheTypedNameThroughTheEditorAndCloses)
+{
+    showEditor();
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isCurrentlyModal (false) || dialog->nameInput->isCurrentlyModal (false));
+
+    typeName (*dialog, "Tape Stop");
+    EXPECT_EQ (dialog->typedName, "Tape Stop") << "the dialog follows every keystroke";
+
+    pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
+
+    EXPECT_TRUE (userPresetFile ("Tape Stop").existsAsFile());
+    EXPECT_EQ (processor->presetName.get(), "Tape Stop");
+    EXPECT_FALSE (processor->isPresetDirty.load());
+    EXPECT_FALSE (processor->savePresetDialogRequested.load());
+}
+
+TEST_F (DialogsTest, SavingUnderAnExistingUserPresetNameAddsTwo)
+{
+    showEditor();
+    editor->savePreset ("Hold");
+    ASSERT_TRUE (userPresetFile ("Hold").existsAsFile());
+
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    typeName (*dialog, "Hold");
+    pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
+
+    EXPECT_TRUE (userPresetFile ("Hold 2").existsAsFile());
+    EXPECT_EQ (processor->presetName.get(), "Hold 2");
+}
+
+TEST_F (DialogsTest, ReturnElsewhereInTheDialogClicksSaveButNotWithAModifier)
+{
+    showEditor();
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->typedName = "Keyboard";
+
+    for (auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
+    {
+        dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys (mods), 0));
+        pump (40);
+        EXPECT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr);
+    }
+    EXPECT_FALSE (userPresetFile ("Keyboard").exists());
+
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
+    EXPECT_TRUE (userPresetFile ("Keyboard").existsAsFile());
+}
+
+TEST_F (DialogsTest, EscapeClosesNeitherDialog)
+{
+    showEditor();
+    processor->copyrightDialogRequested.store (true);
+    auto* viewer = waitForDialog<QVCopyrightDialog>();
+    auto* saver = openSaveDialog();
+    ASSERT_NE (viewer, nullptr);
+    ASSERT_NE (saver, nullptr);
+
+    viewer->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    saver->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (60);
+
+    EXPECT_EQ (findOnDesktop<QVCopyrightDialog>(), viewer);
+    EXPECT_EQ (findOnDesktop<QVSavePresetDialog>(), saver);
+    EXPECT_TRUE (processor->copyrightDialogRequested.load());
+    EXPECT_TRUE (processor->savePresetDialogRequested.load());
+}
+
+TEST_F (DialogsTest, EscapeInTheNameBoxMakesSaveUseTheCommittedName)
+{
+    showEditor();
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+
+    typeName (*dialog, "First");
+    // A click outside the box while editing only commits the text: the button under the
+    // click is not pressed.
+    clickCentre (*dialog->saveButton);
+    pump (40);
+    ASSERT_FALSE (dialog->nameInput->isBeingEdited());
+    ASSERT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr) << "the first click only commits";
+    EXPECT_FALSE (userPresetFile ("First").exists());
+
+    typeName (*dialog, "Second");
+    EXPECT_TRUE (dialog->typedName.endsWith ("Second"));
+    pressKey (*dialog, juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (40);
+    EXPECT_EQ (dialog->typedName, "First");
+
+    clickCentre (*dialog->saveButton);
+    ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
+    EXPECT_TRUE (userPresetFile ("First").existsAsFile());
+    EXPECT_EQ (juce::StringArray (editor->presetManager->listPresets (PresetManager::FolderType::userPresets)),
+               juce::StringArray ("First"));
+}
+
+TEST_F (DialogsTest, CancelClosesWithoutSaving)
+{
+    showEditor();
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    typeName (*dialog, "Never");
+
+    clickCentre (*dialog->cancelButton);  // commits the edit
+    pump (40);
+    clickCentre (*dialog->cancelButton);
+    ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
+    EXPECT_FALSE (userPresetFile ("Never").exists());
+    EXPECT_FALSE (processor->savePresetDialogRequested.load());
+}
+
+TEST_F (DialogsTest, TheViewerShowsTheLicenceReadOnlyAndReturnClicksOk)
+{
+    showEditor();
+    processor->copyrightDialogRequested.store (true);
+    auto* viewer = waitForDialog<QVCopyrightDialog>();
+    ASSERT_NE (viewer, nullptr);
+
+    EXPECT_EQ (viewer->document.getAllContent(), juce::String::fromUTF8 (BinaryData::EULA_txt, BinaryData::EULA_txtSize));
+    EXPECT_TRUE (viewer->textView.isReadOnly());
+    EXPECT_FALSE (viewer->textView.areLineNumbersShown());
+    EXPECT_EQ (viewer->textView.getScrollbarThickness(), 10);
+
+    viewer->textView.insertTextAtCaret ("typed");
+    EXPECT_EQ (viewer->document.getAllContent(), juce::String::fromUTF8 (BinaryData::EULA_txt, BinaryData::EULA_txtSize));
+
+    viewer->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (waitForDialogClosed<QVCopyrightDialog>());
+    EXPECT_FALSE (processor->copyrightDialogRequested.load());
+}
+
+TEST_F (DialogsTest, BothDialogsAreFiveHundredWideAndFollowTheEditorScale)
+{
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        showEditor();
+        editor->scalingManager.currentScale = scale;
+        processor->copyrightDialogRequested.store (true);
+        processor->savePresetDialogRequested.store (true);
+        auto* viewer = waitForDialog<QVCopyrightDialog>();
+        auto* saver = waitForDialog<QVSavePresetDialog>();
+        ASSERT_NE (viewer, nullptr);
+        ASSERT_NE (saver, nullptr);
+
+        for (juce::AlertWindow* dialog : { (juce::AlertWindow*) viewer, (juce::AlertWindow*) saver })
+        {
+            EXPECT_EQ (dialog->getWidth(), 500);
+            EXPECT_FLOAT_EQ (dialog->getDesktopScaleFactor(), scale * juce::Desktop::getInstance().getGlobalScaleFactor());
+            if (auto* peer = dialog->getPeer())
+                EXPECT_NEAR ((float) peer->getBounds().getWidth(), 500.0f * scale, 1.0f);
+        }
+
+        // The text view and buttons sit inside the window.
+        EXPECT_EQ (viewer->textView.getBounds(), juce::Rectangle<int> (35, 90, 410, 150));
+        EXPECT_EQ (viewer->okButton->getBottom(), viewer->getHeight() - 15);
+        EXPECT_EQ (saver->saveButton->getBottom(), saver->getHeight() - 15);
+        EXPECT_EQ (saver->cancelButton->getRight() + 10, saver->saveButton->getX());
+        EXPECT_EQ (saver->nameInput->getPosition(), juce::Point<int> (35, saver->getHeight() - 115));
+
+        processor->copyrightDialogRequested.store (false);
+        processor->savePresetDialogRequested.store (false);
+        ASSERT_TRUE (waitForDialogClosed<QVCopyrightDialog>());
+        ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
+        window.reset();
+        editor.reset();
+    }
+}
+
+TEST_F (DialogsTest, ClosingTheEditorWithADialogOpenKeepsTheRequestAndTheNextEditorReopensIt)
+{
+    showEditor();
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    typeName (*dialog, "Half typed");
+
+    window.reset();
+    editor.reset();
+    pump (50);
+    EXPECT_EQ (findOnDesktop<QVSavePresetDialog>(), nullptr);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_TRUE (processor->savePresetDialogRequested.load());
+
+    showEditor();
+    auto* reopened = waitForDialog<QVSavePresetDialog>();
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_TRUE (reopened->typedName.isEmpty());
+}

@@ -1,0 +1,258 @@
+// The info bar on a real editor in a window: the status mirror and the link, the jokes on
+// the version label, and the logo's hover, Shift, Ctrl and Alt rules. Mouse events go
+// through the window's peer; held keys that the bar reads in real time are pressed on the
+// (virtual) X server with xdotool.
+
+#include "editor/Infobar.h"
+#include "platform/BrowserLauncher.h"
+#include "processor/DiagnosticsReport.h"
+
+#include "EditorTestSupport.h"
+#include "SyntheticInput.h"
+
+using namespace SyntheticInput;
+
+namespace
+{
+    // Holds a key on the X server for as long as it lives.
+    class HeldXKey
+    {
+    public:
+        explicit HeldXKey (const juce::String& key) : name (key) { run ("keydown"); }
+        ~HeldXKey() { run ("keyup"); }
+
+    private:
+        void run (const juce::String& action)
+        {
+            juce::ChildProcess process;
+            if (process.start (juce::StringArray { "xdotool", action, name }))
+                process.waitForProcessToFinish (5000);
+        }
+
+        juce::String name;
+    };
+
+    class InfobarTest : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            endStartupSplash();
+            BrowserLauncher::setLaunchFunctionForTesting ([this] (const juce::StringArray& commandLine)
+            {
+                launches.add (commandLine.joinIntoString ("|"));
+                return true;
+            });
+
+            auto& e = openEditor();
+            window = std::make_unique<juce::Component>();
+            window->setBounds (50, 50, e.getWidth(), e.getHeight());
+            window->addAndMakeVisible (e);
+            window->addToDesktop (0);
+            window->setVisible (true);
+            pump (60);
+            bar = findDescendant<Infobar> (e, "infobar");
+            ASSERT_NE (bar, nullptr);
+            ASSERT_TRUE (bar->isShowing());
+        }
+
+        void TearDown() override
+        {
+            juce::ModifierKeys::currentModifiers = {};
+            if (window != nullptr && editor != nullptr)
+                window->removeChildComponent (editor.get());
+            editor.reset();
+            window.reset();
+            BrowserLauncher::setLaunchFunctionForTesting ({});
+            EditorFixture::TearDown();
+        }
+
+        void tick()
+        {
+            bar->timerCallback();
+        }
+
+        juce::String status() const { return editor->statusMessage; }
+
+        juce::Point<int> linkCentre() const { return bar->getTextBounds (bar->getShownText()).getCentre(); }
+
+        std::unique_ptr<juce::Component> window;
+        Infobar* bar = nullptr;
+        juce::StringArray launches;
+    };
+}
+
+TEST_F (InfobarTest, ShowsTheLinkUntilASectionSetsAStatusText)
+{
+    EXPECT_EQ (bar->getShownText(), Infobar::getLinkText());
+    EXPECT_TRUE (bar->getShownText().isNotEmpty());
+
+    moveTo (*bar, linkCentre());
+    ASSERT_TRUE (bar->isLinkHovered());
+    EXPECT_EQ (bar->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    editor->setStatusMessage ("Hint");
+    tick();
+    EXPECT_EQ (bar->getShownText(), "Hint");
+    EXPECT_FALSE (bar->isLinkHovered()) << "the link loses its underline and hand at the next tick";
+    EXPECT_EQ (bar->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    moveTo (*bar, linkCentre());
+    EXPECT_FALSE (bar->isLinkHovered()) << "a status text is not a link";
+
+    editor->clearStatusMessage();
+    tick();
+    EXPECT_EQ (bar->getShownText(), Infobar::getLinkText());
+}
+
+TEST_F (InfobarTest, OnlyTheLinksHitBoxIsALink)
+{
+    const auto box = bar->getTextBounds (bar->getShownText());
+    EXPECT_EQ (box.getHeight(), bar->getHeight());
+    EXPECT_EQ (box.getCentreX(), bar->getWidth() / 2);
+
+    moveTo (*bar, { box.getX() - 2, box.getCentreY() });
+    EXPECT_FALSE (bar->isLinkHovered());
+    moveTo (*bar, { box.getX(), box.getCentreY() });
+    EXPECT_TRUE (bar->isLinkHovered());
+    moveTo (*bar, { box.getRight(), box.getCentreY() });
+    EXPECT_FALSE (bar->isLinkHovered()) << "the right edge lies outside";
+}
+
+TEST_F (InfobarTest, ALeftClickOnTheLinkOpensTheWebPageButARightClickOrDragDoesNot)
+{
+    moveTo (*bar, linkCentre());
+    click (*bar, linkCentre(), {}, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (launches.isEmpty());
+
+    moveTo (*bar, linkCentre());
+    click (*bar, linkCentre());
+    ASSERT_EQ (launches.size(), 1);
+    EXPECT_TRUE (launches[0].startsWith ("xdg-open|https://")) << launches[0];
+    EXPECT_TRUE (launches[0].contains (juce::URL::addEscapeChars (Infobar::getLinkValue(), true))) << launches[0];
+    EXPECT_FALSE (bar->isLinkHovered());
+}
+
+TEST_F (InfobarTest, HoveringTheVersionLabelTellsTheJokesInOrderAndWrapsAfterTwelve)
+{
+    auto& version = *bar->getVersionButton();
+    juce::StringArray shown;
+    for (int i = 0; i < Infobar::numJokes + 1; ++i)
+    {
+        moveTo (version, version.getLocalBounds().getCentre());
+        shown.add (status());
+        moveTo (*bar, { bar->getWidth() / 2, 2 });
+        EXPECT_TRUE (status().isEmpty()) << "leaving the label clears the status text";
+    }
+
+    for (int i = 0; i < Infobar::numJokes; ++i)
+        EXPECT_EQ (shown[i], Infobar::jokes[(size_t) i]);
+    EXPECT_EQ (shown[Infobar::numJokes], Infobar::jokes[0]);
+    EXPECT_EQ (shown[Infobar::numJokes - 1], "meow meow meow meow, meow meow meow meow, meow meow meow meow meow meow meow meow");
+}
+
+TEST_F (InfobarTest, ClickingTheVersionLabelShowsTheNextJokeAtOnce)
+{
+    auto& version = *bar->getVersionButton();
+    moveTo (version, version.getLocalBounds().getCentre());
+    EXPECT_EQ (status(), Infobar::jokes[0]);
+    clickCentre (version);
+    EXPECT_EQ (status(), Infobar::jokes[1]);
+}
+
+TEST_F (InfobarTest, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
+{
+    auto& logo = *bar->getLogoButton();
+    editor->setStatusMessage ("Before");
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    moveTo (logo, logo.getLocalBounds().getCentre(), juce::ModifierKeys::currentModifiers);
+    EXPECT_EQ (status(), "Before");
+
+    moveTo (*bar, { bar->getWidth() / 2, 2 });
+    juce::ModifierKeys::currentModifiers = {};
+    moveTo (logo, logo.getLocalBounds().getCentre());
+    EXPECT_EQ (status(), "View plugin settings.");
+}
+
+TEST_F (InfobarTest, ShiftOverTheLogoShowsTheBuildDateAndReleasingItTheHintAgain)
+{
+    auto& logo = *bar->getLogoButton();
+    moveTo (logo, logo.getLocalBounds().getCentre());
+    ASSERT_TRUE (logo.isMouseOver (true));
+
+    {
+        HeldXKey shift ("shift");
+        ASSERT_TRUE (runMessageLoopUntil ([this] { tick(); return status().startsWith ("Build Date: "); }, 2000));
+        EXPECT_EQ (status(), "Build Date: " + getBuildDateDescription());
+    }
+    ASSERT_TRUE (runMessageLoopUntil ([this] { tick(); return status() == "View plugin settings."; }, 2000));
+
+    // Released while Ctrl is held, the build date stays.
+    HeldXKey ctrl ("ctrl");
+    auto shift = std::make_unique<HeldXKey> ("shift");
+    ASSERT_TRUE (runMessageLoopUntil ([this] { tick(); return status().startsWith ("Build Date: "); }, 2000));
+    shift.reset();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return ! juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown(); }, 2000));
+    tick();
+    EXPECT_TRUE (status().startsWith ("Build Date: "));
+}
+
+TEST_F (InfobarTest, ShiftClickCopiesTheDiagnosticsReportAndOpensNoMenu)
+{
+    juce::SystemClipboard::copyTextToClipboard ("old");
+    clickCentre (*bar->getLogoButton(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    pump (50);
+
+    const auto copied = juce::SystemClipboard::getTextFromClipboard();
+    EXPECT_TRUE (copied.startsWith ("Debug Info: \n\n-- Processor --")) << copied.substring (0, 80);
+    EXPECT_FALSE (bar->getSettingsMenu().isShowingMenu());
+}
+
+TEST_F (InfobarTest, AltClickReportsTheScreenshotOnlyWhenTheFileWasWritten)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    desktop.deleteRecursively();
+    auto& logo = *bar->getLogoButton();
+    const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
+
+    // No desktop folder: nothing can be written, and the bar says so.
+    moveTo (logo, logo.getLocalBounds().getCentre());
+    clickCentre (logo, alt);
+    EXPECT_EQ (status(), "Screenshot failed.");
+
+    ASSERT_TRUE (desktop.createDirectory());
+    clickCentre (logo, alt);
+    EXPECT_EQ (status(), "Screenshot Taken!") << "the repeated hover after the click keeps the result";
+    const auto shots = desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
+    ASSERT_EQ (shots.size(), 1);
+    auto image = juce::ImageFileFormat::loadFrom (shots[0]);
+    EXPECT_EQ (image.getWidth(), editor->getWidth() * 4);
+    EXPECT_EQ (image.getHeight(), editor->getHeight() * 4);
+    EXPECT_FALSE (bar->getSettingsMenu().isShowingMenu());
+
+    // Leaving and entering the logo again shows the hint as usual.
+    moveTo (*bar, { bar->getWidth() / 2, 2 });
+    moveTo (logo, logo.getLocalBounds().getCentre());
+    EXPECT_EQ (status(), "View plugin settings.");
+}
+
+TEST_F (InfobarTest, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    ASSERT_TRUE (desktop.createDirectory());
+    juce::SystemClipboard::copyTextToClipboard ("old");
+
+    clickCentre (*bar->getLogoButton(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier));
+    pump (30);
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("Debug Info:"));
+    EXPECT_TRUE (desktop.findChildFiles (juce::File::findFiles, false, "*.png").isEmpty());
+}
+
+TEST_F (InfobarTest, APlainClickOnTheLogoOpensTheSettingsMenu)
+{
+    clickCentre (*bar->getLogoButton());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->getSettingsMenu().isShowingMenu(); }, 1000));
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (50);
+}
