@@ -9,6 +9,7 @@ packages=(build-essential cmake ninja-build pkgconf ccache
           libwebp-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
           xvfb xauth fonts-dejavu-core
           clang-19 libclang-rt-19-dev llvm-19
+          woff2 librsvg2-bin python3-fonttools
           xdotool xclip)
 
 missing=()
