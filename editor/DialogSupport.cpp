@@ -1,10 +1,20 @@
 #include "editor/DialogSupport.h"
 
+#include <BinaryData.h>
+
 namespace DialogSupport
 {
     juce::Font makeEmbeddedFont (const void* data, int size, float height)
     {
         return juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size)).withHeight (height);
+    }
+
+    void useEmbeddedTextFonts (JuceDialogCustomLookAndFeel& lookAndFeel)
+    {
+        const auto font = makeEmbeddedFont (BinaryData::SofiaSansRegular_ttf, BinaryData::SofiaSansRegular_ttfSize,
+                                            JuceDialogCustomLookAndFeel::messageHeight);
+        lookAndFeel.titleFont = font;
+        lookAndFeel.messageFont = font;
     }
 
     std::unique_ptr<juce::Drawable> makeButtonImage (juce::Colour fill, juce::Colour border, float borderWidth, bool hover)

@@ -3,6 +3,7 @@
 // Small pieces the two dialogs share: fonts from the embedded typefaces, the flat button
 // artwork, their buttons, and the Return-key rule. Message thread only.
 
+#include "editor/JuceDialogCustomLookAndFeel.h"
 #include "editor/SvgButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +19,11 @@ namespace DialogSupport
 
     // A font of the embedded typeface at the given height.
     juce::Font makeEmbeddedFont (const void* data, int size, float height);
+
+    // The dialog window's title and message in the embedded Sofia Sans Regular, so they
+    // look the same on every machine (a dialog is a window of its own: the editor's
+    // look-and-feel does not reach it).
+    void useEmbeddedTextFonts (JuceDialogCustomLookAndFeel& lookAndFeel);
 
     // Flat rounded-rectangle button artwork: the normal look, or its hover shade.
     std::unique_ptr<juce::Drawable> makeButtonImage (juce::Colour fill, juce::Colour border,

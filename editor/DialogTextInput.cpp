@@ -1,15 +1,30 @@
 #include "editor/DialogTextInput.h"
 
+#include <BinaryData.h>
+
+namespace
+{
+    // The caption and the name in the embedded Sofia Sans Regular, so the box looks the
+    // same on every machine.
+    juce::Font makeBoxFont()
+    {
+        return juce::Font (juce::Typeface::createSystemTypefaceFor (BinaryData::SofiaSansRegular_ttf,
+                                                                    (size_t) BinaryData::SofiaSansRegular_ttfSize))
+            .withHeight (DialogTextInput::captionFontHeight);
+    }
+}
+
 DialogTextInput::DialogTextInput (const juce::String& text, float boxWidthToUse, float boxHeightToUse,
                                   float x, float y, std::function<void (const juce::String&)> onTextChangeToUse,
                                   const juce::String& captionToUse)
     : juce::Label ({}, text),
       onTextChange (std::move (onTextChangeToUse)),
       caption (captionToUse),
-      captionFont (juce::Font().withHeight (captionFontHeight)),
+      captionFont (makeBoxFont()),
       boxWidth (boxWidthToUse),
       boxHeight (boxHeightToUse)
 {
+    inputBoxLookAndFeel.labelFont = captionFont;
     setLookAndFeel (&inputBoxLookAndFeel);
     inputBoxLookAndFeel.textTop = captionHeight;
 

@@ -32,6 +32,7 @@ void QVCopyrightDialog::loadFonts()
 {
     textFont = DialogSupport::makeEmbeddedFont (BinaryData::SofiaSansRegular_ttf, BinaryData::SofiaSansRegular_ttfSize, fontHeight);
     buttonFont = DialogSupport::makeEmbeddedFont (BinaryData::SofiaSansLight_ttf, BinaryData::SofiaSansLight_ttfSize, fontHeight);
+    DialogSupport::useEmbeddedTextFonts (customLookAndFeel);
 }
 
 void QVCopyrightDialog::createComponents()

@@ -33,6 +33,7 @@ QVSavePresetDialog::~QVSavePresetDialog()
 void QVSavePresetDialog::loadFonts()
 {
     buttonFont = DialogSupport::makeEmbeddedFont (BinaryData::SofiaSansLight_ttf, BinaryData::SofiaSansLight_ttfSize, fontHeight);
+    DialogSupport::useEmbeddedTextFonts (customLookAndFeel);
 }
 
 void QVSavePresetDialog::createComponents()
