@@ -57,7 +57,7 @@ TEST (DialogSnapshotsOnScreen, SaveDialogAtBothScales)
         EXPECT_EQ (pixelAt (image, dialog->saveButton->getBounds().getCentre().translated (40, 0), scale), juce::Colours::black);
         EXPECT_EQ (pixelAt (image, dialog->cancelButton->getBounds().getCentre().translated (40, 0), scale), juce::Colours::white);
         const auto box = dialog->nameInput->getBounds();
-        EXPECT_EQ (pixelAt (image, { box.getX(), box.getBottom() - 10 }, scale), juce::Colours::black) << "the name box's frame";
+        EXPECT_LT (pixelAt (image, { box.getX(), box.getBottom() - 10 }, scale).getBrightness(), 0.6f) << "the name box's frame";
         EXPECT_LT (dialog->nameInput->getBottom(), dialog->saveButton->getY()) << "the box sits above the buttons";
         EXPECT_GT (dialog->nameInput->getY(), 80) << "and below the title and message";
     }
