@@ -16,7 +16,7 @@ namespace
 {
     constexpr int dialogOpenTimeoutMs = 2000;
 
-    class DialogsTest : public EditorFixture
+    class DialogsOnScreen : public EditorFixture
     {
     protected:
         void SetUp() override
@@ -85,7 +85,7 @@ namespace
     };
 }
 
-TEST_F (DialogsTest, ReturnInTheNameBoxSavesTheTypedNameThroughTheEditorAndCloses)
+TEST_F (DialogsOnScreen, ReturnInTheNameBoxSavesTheTypedNameThroughTheEditorAndCloses)
 {
     showEditor();
     auto* dialog = openSaveDialog();
@@ -104,7 +104,7 @@ TEST_F (DialogsTest, ReturnInTheNameBoxSavesTheTypedNameThroughTheEditorAndClose
     EXPECT_FALSE (processor->savePresetDialogRequested.load());
 }
 
-TEST_F (DialogsTest, SavingUnderAnExistingUserPresetNameAddsTwo)
+TEST_F (DialogsOnScreen, SavingUnderAnExistingUserPresetNameAddsTwo)
 {
     showEditor();
     editor->savePreset ("Hold");
@@ -120,7 +120,7 @@ TEST_F (DialogsTest, SavingUnderAnExistingUserPresetNameAddsTwo)
     EXPECT_EQ (processor->presetName.get(), "Hold 2");
 }
 
-TEST_F (DialogsTest, ReturnElsewhereInTheDialogClicksSaveButNotWithAModifier)
+TEST_F (DialogsOnScreen, ReturnElsewhereInTheDialogClicksSaveButNotWithAModifier)
 {
     showEditor();
     auto* dialog = openSaveDialog();
@@ -140,7 +140,7 @@ TEST_F (DialogsTest, ReturnElsewhereInTheDialogClicksSaveButNotWithAModifier)
     EXPECT_TRUE (userPresetFile ("Keyboard").existsAsFile());
 }
 
-TEST_F (DialogsTest, EscapeClosesNeitherDialog)
+TEST_F (DialogsOnScreen, EscapeClosesNeitherDialog)
 {
     showEditor();
     processor->copyrightDialogRequested.store (true);
@@ -159,7 +159,7 @@ TEST_F (DialogsTest, EscapeClosesNeitherDialog)
     EXPECT_TRUE (processor->savePresetDialogRequested.load());
 }
 
-TEST_F (DialogsTest, EscapeInTheNameBoxMakesSaveUseTheCommittedName)
+TEST_F (DialogsOnScreen, EscapeInTheNameBoxMakesSaveUseTheCommittedName)
 {
     showEditor();
     auto* dialog = openSaveDialog();
@@ -187,7 +187,7 @@ TEST_F (DialogsTest, EscapeInTheNameBoxMakesSaveUseTheCommittedName)
                juce::StringArray ("First"));
 }
 
-TEST_F (DialogsTest, CancelClosesWithoutSaving)
+TEST_F (DialogsOnScreen, CancelClosesWithoutSaving)
 {
     showEditor();
     auto* dialog = openSaveDialog();
@@ -202,7 +202,7 @@ TEST_F (DialogsTest, CancelClosesWithoutSaving)
     EXPECT_FALSE (processor->savePresetDialogRequested.load());
 }
 
-TEST_F (DialogsTest, TheViewerShowsTheLicenceReadOnlyAndReturnClicksOk)
+TEST_F (DialogsOnScreen, TheViewerShowsTheLicenceReadOnlyAndReturnClicksOk)
 {
     showEditor();
     processor->copyrightDialogRequested.store (true);
@@ -211,7 +211,7 @@ TEST_F (DialogsTest, TheViewerShowsTheLicenceReadOnlyAndReturnClicksOk)
 
     EXPECT_EQ (viewer->document.getAllContent(), juce::String::fromUTF8 (BinaryData::EULA_txt, BinaryData::EULA_txtSize));
     EXPECT_TRUE (viewer->textView.isReadOnly());
-    EXPECT_FALSE (viewer->textView.areLineNumbersShown());
+    EXPECT_LT (viewer->textView.getCharacterBounds ({ viewer->document, 0, 0 }).getX(), 10) << "no line-number gutter";
     EXPECT_EQ (viewer->textView.getScrollbarThickness(), 10);
 
     viewer->textView.insertTextAtCaret ("typed");
@@ -222,7 +222,7 @@ TEST_F (DialogsTest, TheViewerShowsTheLicenceReadOnlyAndReturnClicksOk)
     EXPECT_FALSE (processor->copyrightDialogRequested.load());
 }
 
-TEST_F (DialogsTest, BothDialogsAreFiveHundredWideAndFollowTheEditorScale)
+TEST_F (DialogsOnScreen, BothDialogsAreFiveHundredWideAndFollowTheEditorScale)
 {
     for (const float scale : { 1.0f, 1.5f })
     {
@@ -239,9 +239,11 @@ TEST_F (DialogsTest, BothDialogsAreFiveHundredWideAndFollowTheEditorScale)
         for (juce::AlertWindow* dialog : { (juce::AlertWindow*) viewer, (juce::AlertWindow*) saver })
         {
             EXPECT_EQ (dialog->getWidth(), 500);
-            EXPECT_FLOAT_EQ (dialog->getDesktopScaleFactor(), scale * juce::Desktop::getInstance().getGlobalScaleFactor());
-            if (auto* peer = dialog->getPeer())
-                EXPECT_NEAR ((float) peer->getBounds().getWidth(), 500.0f * scale, 1.0f);
+            EXPECT_FLOAT_EQ (static_cast<juce::Component*> (dialog)->getDesktopScaleFactor(),
+                             scale * juce::Desktop::getInstance().getGlobalScaleFactor());
+            auto* peer = dialog->getPeer();
+            ASSERT_NE (peer, nullptr);
+            EXPECT_NEAR ((float) peer->getBounds().getWidth(), 500.0f * scale, 1.0f);
         }
 
         // The text view and buttons sit inside the window.
@@ -260,7 +262,7 @@ TEST_F (DialogsTest, BothDialogsAreFiveHundredWideAndFollowTheEditorScale)
     }
 }
 
-TEST_F (DialogsTest, ClosingTheEditorWithADialogOpenKeepsTheRequestAndTheNextEditorReopensIt)
+TEST_F (DialogsOnScreen, ClosingTheEditorWithADialogOpenKeepsTheRequestAndTheNextEditorReopensIt)
 {
     showEditor();
     auto* dialog = openSaveDialog();

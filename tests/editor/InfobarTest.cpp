@@ -32,7 +32,7 @@ namespace
         juce::String name;
     };
 
-    class InfobarTest : public EditorFixture
+    class InfobarOnScreen : public EditorFixture
     {
     protected:
         void SetUp() override
@@ -83,7 +83,7 @@ namespace
     };
 }
 
-TEST_F (InfobarTest, ShowsTheLinkUntilASectionSetsAStatusText)
+TEST_F (InfobarOnScreen, ShowsTheLinkUntilASectionSetsAStatusText)
 {
     EXPECT_EQ (bar->getShownText(), Infobar::getLinkText());
     EXPECT_TRUE (bar->getShownText().isNotEmpty());
@@ -106,7 +106,7 @@ TEST_F (InfobarTest, ShowsTheLinkUntilASectionSetsAStatusText)
     EXPECT_EQ (bar->getShownText(), Infobar::getLinkText());
 }
 
-TEST_F (InfobarTest, OnlyTheLinksHitBoxIsALink)
+TEST_F (InfobarOnScreen, OnlyTheLinksHitBoxIsALink)
 {
     const auto box = bar->getTextBounds (bar->getShownText());
     EXPECT_EQ (box.getHeight(), bar->getHeight());
@@ -120,7 +120,7 @@ TEST_F (InfobarTest, OnlyTheLinksHitBoxIsALink)
     EXPECT_FALSE (bar->isLinkHovered()) << "the right edge lies outside";
 }
 
-TEST_F (InfobarTest, ALeftClickOnTheLinkOpensTheWebPageButARightClickOrDragDoesNot)
+TEST_F (InfobarOnScreen, ALeftClickOnTheLinkOpensTheWebPageButARightClickOrDragDoesNot)
 {
     moveTo (*bar, linkCentre());
     click (*bar, linkCentre(), {}, juce::ModifierKeys::rightButtonModifier);
@@ -134,7 +134,7 @@ TEST_F (InfobarTest, ALeftClickOnTheLinkOpensTheWebPageButARightClickOrDragDoesN
     EXPECT_FALSE (bar->isLinkHovered());
 }
 
-TEST_F (InfobarTest, HoveringTheVersionLabelTellsTheJokesInOrderAndWrapsAfterTwelve)
+TEST_F (InfobarOnScreen, HoveringTheVersionLabelTellsTheJokesInOrderAndWrapsAfterTwelve)
 {
     auto& version = *bar->getVersionButton();
     juce::StringArray shown;
@@ -152,7 +152,7 @@ TEST_F (InfobarTest, HoveringTheVersionLabelTellsTheJokesInOrderAndWrapsAfterTwe
     EXPECT_EQ (shown[Infobar::numJokes - 1], "meow meow meow meow, meow meow meow meow, meow meow meow meow meow meow meow meow");
 }
 
-TEST_F (InfobarTest, ClickingTheVersionLabelShowsTheNextJokeAtOnce)
+TEST_F (InfobarOnScreen, ClickingTheVersionLabelShowsTheNextJokeAtOnce)
 {
     auto& version = *bar->getVersionButton();
     moveTo (version, version.getLocalBounds().getCentre());
@@ -161,7 +161,7 @@ TEST_F (InfobarTest, ClickingTheVersionLabelShowsTheNextJokeAtOnce)
     EXPECT_EQ (status(), Infobar::jokes[1]);
 }
 
-TEST_F (InfobarTest, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
+TEST_F (InfobarOnScreen, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
 {
     auto& logo = *bar->getLogoButton();
     editor->setStatusMessage ("Before");
@@ -175,7 +175,7 @@ TEST_F (InfobarTest, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
     EXPECT_EQ (status(), "View plugin settings.");
 }
 
-TEST_F (InfobarTest, ShiftOverTheLogoShowsTheBuildDateAndReleasingItTheHintAgain)
+TEST_F (InfobarOnScreen, ShiftOverTheLogoShowsTheBuildDateAndReleasingItTheHintAgain)
 {
     auto& logo = *bar->getLogoButton();
     moveTo (logo, logo.getLocalBounds().getCentre());
@@ -198,7 +198,7 @@ TEST_F (InfobarTest, ShiftOverTheLogoShowsTheBuildDateAndReleasingItTheHintAgain
     EXPECT_TRUE (status().startsWith ("Build Date: "));
 }
 
-TEST_F (InfobarTest, ShiftClickCopiesTheDiagnosticsReportAndOpensNoMenu)
+TEST_F (InfobarOnScreen, ShiftClickCopiesTheDiagnosticsReportAndOpensNoMenu)
 {
     juce::SystemClipboard::copyTextToClipboard ("old");
     clickCentre (*bar->getLogoButton(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
@@ -209,7 +209,7 @@ TEST_F (InfobarTest, ShiftClickCopiesTheDiagnosticsReportAndOpensNoMenu)
     EXPECT_FALSE (bar->getSettingsMenu().isShowingMenu());
 }
 
-TEST_F (InfobarTest, AltClickReportsTheScreenshotOnlyWhenTheFileWasWritten)
+TEST_F (InfobarOnScreen, AltClickReportsTheScreenshotOnlyWhenTheFileWasWritten)
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     desktop.deleteRecursively();
@@ -237,7 +237,7 @@ TEST_F (InfobarTest, AltClickReportsTheScreenshotOnlyWhenTheFileWasWritten)
     EXPECT_EQ (status(), "View plugin settings.");
 }
 
-TEST_F (InfobarTest, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
+TEST_F (InfobarOnScreen, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     ASSERT_TRUE (desktop.createDirectory());
@@ -249,7 +249,7 @@ TEST_F (InfobarTest, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
     EXPECT_TRUE (desktop.findChildFiles (juce::File::findFiles, false, "*.png").isEmpty());
 }
 
-TEST_F (InfobarTest, APlainClickOnTheLogoOpensTheSettingsMenu)
+TEST_F (InfobarOnScreen, APlainClickOnTheLogoOpensTheSettingsMenu)
 {
     clickCentre (*bar->getLogoButton());
     ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->getSettingsMenu().isShowingMenu(); }, 1000));

@@ -29,7 +29,7 @@ namespace
         return texts;
     }
 
-    class SettingsMenuTest : public EditorFixture
+    class SettingsMenuOnScreen : public EditorFixture
     {
     protected:
         void SetUp() override
@@ -69,7 +69,7 @@ namespace
     };
 }
 
-TEST_F (SettingsMenuTest, EntriesFollowTheEditorsModeAndFadeFlag)
+TEST_F (SettingsMenuOnScreen, EntriesFollowTheEditorsModeAndFadeFlag)
 {
     auto& e = openEditor();
     auto& settings = menuOf (e);
@@ -93,7 +93,7 @@ TEST_F (SettingsMenuTest, EntriesFollowTheEditorsModeAndFadeFlag)
     EXPECT_TRUE (processor->shouldFadeOut.load()) << "one undoable step";
 }
 
-TEST_F (SettingsMenuTest, ANameInBothFoldersIsOfferedTwiceAndBothEntriesLoadTheSamePreset)
+TEST_F (SettingsMenuOnScreen, ANameInBothFoldersIsOfferedTwiceAndBothEntriesLoadTheSamePreset)
 {
     auto& e = openEditor();
     // A user preset with a factory preset's name, saved with fade-out off.
@@ -121,7 +121,7 @@ TEST_F (SettingsMenuTest, ANameInBothFoldersIsOfferedTwiceAndBothEntriesLoadTheS
     EXPECT_EQ (loaded[0], loaded[1]);
 }
 
-TEST_F (SettingsMenuTest, EmptyUserFolderGreysOutItsSubMenu)
+TEST_F (SettingsMenuOnScreen, EmptyUserFolderGreysOutItsSubMenu)
 {
     auto& e = openEditor();
     const auto menu = menuOf (e).buildPopupMenu();
@@ -131,7 +131,7 @@ TEST_F (SettingsMenuTest, EmptyUserFolderGreysOutItsSubMenu)
     EXPECT_TRUE (findItem (menu, "Load Preset")->isEnabled);
 }
 
-TEST_F (SettingsMenuTest, DialogEntriesOnlyRaiseTheirRequestFlags)
+TEST_F (SettingsMenuOnScreen, DialogEntriesOnlyRaiseTheirRequestFlags)
 {
     auto& e = openEditor();
     const auto menu = menuOf (e).buildPopupMenu();
@@ -147,7 +147,7 @@ TEST_F (SettingsMenuTest, DialogEntriesOnlyRaiseTheirRequestFlags)
     processor->copyrightDialogRequested.store (false);
 }
 
-TEST_F (SettingsMenuTest, ManualAndPresetFolderOpenWithoutAShell)
+TEST_F (SettingsMenuOnScreen, ManualAndPresetFolderOpenWithoutAShell)
 {
     auto& e = openEditor();
     const auto menu = menuOf (e).buildPopupMenu();
@@ -164,7 +164,7 @@ TEST_F (SettingsMenuTest, ManualAndPresetFolderOpenWithoutAShell)
     EXPECT_TRUE (launches.isEmpty()) << "a missing preset root opens nothing";
 }
 
-TEST_F (SettingsMenuTest, ScaleEntriesSwitchTheEditorSize)
+TEST_F (SettingsMenuOnScreen, ScaleEntriesSwitchTheEditorSize)
 {
     auto& e = openEditor();
     auto& settings = menuOf (e);
@@ -188,7 +188,7 @@ TEST_F (SettingsMenuTest, ScaleEntriesSwitchTheEditorSize)
     EXPECT_FLOAT_EQ (e.scalingManager.requestedScale, 1.0f);
 }
 
-TEST_F (SettingsMenuTest, AnEntryChosenAfterTheEditorClosedDoesNothing)
+TEST_F (SettingsMenuOnScreen, AnEntryChosenAfterTheEditorClosedDoesNothing)
 {
     auto& e = openEditor();
     const auto menu = menuOf (e).buildPopupMenu();
@@ -200,7 +200,7 @@ TEST_F (SettingsMenuTest, AnEntryChosenAfterTheEditorClosedDoesNothing)
     EXPECT_TRUE (launches.isEmpty());
 }
 
-TEST_F (SettingsMenuTest, AMenuOpenWhenTheEditorClosesIsDismissedAndTheNextEditorWorks)
+TEST_F (SettingsMenuOnScreen, AMenuOpenWhenTheEditorClosesIsDismissedAndTheNextEditorWorks)
 {
     for (int round = 0; round < 3; ++round)
     {

@@ -1,0 +1,129 @@
+#include "editor/DialogsSection.h"
+
+#include "editor/PluginProcessorEditor.h"
+#include "processor/PluginProcessor.h"
+
+DialogsSection::DialogsSection (PluginProcessorEditor& e)
+    : editor (e)
+{
+    setOpaque (false);
+    setInterceptsMouseClicks (false, false);
+    setSize (1, 1);
+    updateDialogs();
+    startTimer (timerIntervalMs);
+}
+
+DialogsSection::~DialogsSection()
+{
+    stopTimer();
+    // Destroying a modal component ends its modal state; the request flags stay, so the
+    // next editor opens the dialogs again.
+    copyrightDialog.reset();
+    savePresetDialog.reset();
+}
+
+void DialogsSection::timerCallback()
+{
+    const bool copyright = editor.processor.copyrightDialogRequested.load();
+    const bool savePreset = editor.processor.savePresetDialogRequested.load();
+
+    if (copyright != copyrightRequested || savePreset != savePresetRequested)
+    {
+        copyrightRequested = copyright;
+        savePresetRequested = savePreset;
+        updateDialogs();
+    }
+}
+
+void DialogsSection::updateDialogs()
+{
+    if (copyrightShown != copyrightRequested)
+    {
+        copyrightShown = copyrightRequested;
+        if (copyrightShown)
+            showCopyrightDialog();
+        else
+            closeDialog (copyrightDialog);
+    }
+
+    if (savePresetShown != savePresetRequested)
+    {
+        savePresetShown = savePresetRequested;
+        if (savePresetShown)
+            showSavePresetDialog();
+        else
+            closeDialog (savePresetDialog);
+    }
+}
+
+void DialogsSection::showCopyrightDialog()
+{
+    auto* associated = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    copyrightDialog = std::make_unique<QVCopyrightDialog> (copyrightTitle, juce::String(), associated);
+    auto& dialog = *copyrightDialog;
+    dialog.setOpaque (false);
+
+    juce::Component::SafePointer<DialogsSection> self (this);
+    dialog.onClose = [self]
+    {
+        if (self != nullptr)
+            self->editor.processor.copyrightDialogRequested.store (false);
+    };
+
+    dialog.scale = editor.scalingManager.currentScale;
+    dialog.setEscapeKeyCancels (false);
+    dialog.createComponents();
+    dialog.setAlwaysOnTop (true);
+    dialog.setLookAndFeel (&dialog.customLookAndFeel);
+    dialog.textView.setLookAndFeel (&dialog.textViewLookAndFeel);
+    present (dialog, associated);
+}
+
+void DialogsSection::showSavePresetDialog()
+{
+    auto* associated = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    savePresetDialog = std::make_unique<QVSavePresetDialog> (savePresetTitle, savePresetMessage, associated);
+    auto& dialog = *savePresetDialog;
+    dialog.setOpaque (false);
+
+    juce::Component::SafePointer<DialogsSection> self (this);
+    dialog.onSave = [self] (const juce::String& name)
+    {
+        if (self == nullptr)
+            return;
+        self->editor.savePreset (name);
+        self->editor.processor.savePresetDialogRequested.store (false);
+    };
+    dialog.onCancel = [self]
+    {
+        if (self != nullptr)
+            self->editor.processor.savePresetDialogRequested.store (false);
+    };
+
+    dialog.scale = editor.scalingManager.currentScale;
+    dialog.setEscapeKeyCancels (false);
+    dialog.createComponents();
+    dialog.setAlwaysOnTop (true);
+    dialog.setLookAndFeel (&dialog.customLookAndFeel);
+    present (dialog, associated);
+}
+
+void DialogsSection::present (juce::AlertWindow& dialog, juce::Component* associatedEditor)
+{
+    if (associatedEditor != nullptr)
+        dialog.centreAroundComponent (associatedEditor, dialog.getWidth(), dialog.getHeight());
+
+    // No modal loop, and no callback that could delete the dialog: this layer alone
+    // destroys it, also when JUCE cancels all modal components.
+    dialog.enterModalState (true, nullptr, false);
+    dialog.toFront (true);
+}
+
+template <typename Dialog>
+void DialogsSection::closeDialog (std::unique_ptr<Dialog>& dialog)
+{
+    if (dialog != nullptr)
+        dialog->exitModalState (0);
+
+    dialog.reset();
+}

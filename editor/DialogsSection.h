@@ -1,0 +1,56 @@
+#pragma once
+
+// The dialog layer: an invisible 1 x 1 component on top of the main screen that opens the
+// modal dialogs when the processor asks for them and closes them when it no longer does.
+// Whoever wants a dialog sets the processor's request flag; the dialog's buttons only clear
+// it. The flags belong to the processor, so a dialog that was open when the host closed
+// the editor opens again in the next one. The layer alone owns an open dialog: it enters
+// the modal state without handing JUCE the right to delete it.
+//
+// Message thread only.
+
+#include "editor/QVCopyrightDialog.h"
+#include "editor/QVSavePresetDialog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class PluginProcessorEditor;
+
+class DialogsSection : public juce::Component,
+                       private juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 16;
+    static constexpr const char* copyrightTitle = "Licence Agreement";
+    static constexpr const char* savePresetTitle = "Save Preset";
+    static constexpr const char* savePresetMessage = "Specify the name of the preset.";
+
+    explicit DialogsSection (PluginProcessorEditor& editor);
+    ~DialogsSection() override;
+
+    // Opens or closes each dialog whose shown state differs from its request flag, the
+    // licence viewer first.
+    void updateDialogs();
+    void showCopyrightDialog();
+    void showSavePresetDialog();
+
+    PluginProcessorEditor& editor;
+    std::unique_ptr<QVCopyrightDialog> copyrightDialog;
+    std::unique_ptr<QVSavePresetDialog> savePresetDialog;
+    bool copyrightRequested = false;
+    bool savePresetRequested = false;
+    bool copyrightShown = false;
+    bool savePresetShown = false;
+
+private:
+    void timerCallback() override;
+    // Centres the dialog on the editor (when there is one) and makes it modal, keeping
+    // ownership here.
+    static void present (juce::AlertWindow& dialog, juce::Component* associatedEditor);
+    template <typename Dialog>
+    static void closeDialog (std::unique_ptr<Dialog>& dialog);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogsSection)
+};
