@@ -123,7 +123,14 @@ void Infobar::createButtons()
         if (self != nullptr)
             self->onLogoHover();
     });
-    logoButton->setOnMouseExit (clearStatus);
+    logoButton->setOnMouseExit ([self]
+    {
+        if (self != nullptr)
+        {
+            self->keepStatusOnNextHover = false;
+            self->editor.clearStatusMessage();
+        }
+    });
 
     addAndMakeVisible (*logoButton);
     addAndMakeVisible (*versionButton);

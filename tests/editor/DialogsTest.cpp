@@ -166,25 +166,38 @@ TEST_F (DialogsOnScreen, EscapeInTheNameBoxMakesSaveUseTheCommittedName)
     ASSERT_NE (dialog, nullptr);
 
     typeName (*dialog, "First");
-    // A click outside the box while editing only commits the text: the button under the
-    // click is not pressed.
-    clickCentre (*dialog->saveButton);
+    // A click outside the box while editing only commits the text.
+    click (*dialog, { 10, 10 });
     pump (40);
     ASSERT_FALSE (dialog->nameInput->isBeingEdited());
-    ASSERT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr) << "the first click only commits";
+    ASSERT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr);
+    EXPECT_EQ (dialog->nameInput->getText(), "First");
     EXPECT_FALSE (userPresetFile ("First").exists());
 
     typeName (*dialog, "Second");
-    EXPECT_TRUE (dialog->typedName.endsWith ("Second"));
+    EXPECT_EQ (dialog->typedName, "Second");
     pressKey (*dialog, juce::KeyPress (juce::KeyPress::escapeKey));
     pump (40);
     EXPECT_EQ (dialog->typedName, "First");
+    ASSERT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr) << "Escape does not close the dialog";
 
     clickCentre (*dialog->saveButton);
     ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
-    EXPECT_TRUE (userPresetFile ("First").existsAsFile());
-    EXPECT_EQ (juce::StringArray (editor->presetManager->listPresets (PresetManager::FolderType::userPresets)),
-               juce::StringArray ("First"));
+    EXPECT_EQ (editor->presetManager->listPresets (PresetManager::FolderType::userPresets), juce::StringArray ("First"));
+}
+
+TEST_F (DialogsOnScreen, ClickingSaveWhileTypingCommitsAndSavesTheTypedName)
+{
+    showEditor();
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    typeName (*dialog, "Clicked");
+
+    // The click first ends the box's edit (its modal state); JUCE then hands the still
+    // pressed mouse to the button under it, so the same click presses Save.
+    clickCentre (*dialog->saveButton);
+    ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
+    EXPECT_TRUE (userPresetFile ("Clicked").existsAsFile());
 }
 
 TEST_F (DialogsOnScreen, CancelClosesWithoutSaving)
@@ -194,8 +207,6 @@ TEST_F (DialogsOnScreen, CancelClosesWithoutSaving)
     ASSERT_NE (dialog, nullptr);
     typeName (*dialog, "Never");
 
-    clickCentre (*dialog->cancelButton);  // commits the edit
-    pump (40);
     clickCentre (*dialog->cancelButton);
     ASSERT_TRUE (waitForDialogClosed<QVSavePresetDialog>());
     EXPECT_FALSE (userPresetFile ("Never").exists());

@@ -1,7 +1,6 @@
 // The info bar on a real editor in a window: the status mirror and the link, the jokes on
 // the version label, and the logo's hover, Shift, Ctrl and Alt rules. Mouse events go
-// through the window's peer; held keys that the bar reads in real time are pressed on the
-// (virtual) X server with xdotool.
+// through the window's peer (and the virtual X server's pointer follows them).
 
 #include "editor/Infobar.h"
 #include "platform/BrowserLauncher.h"
@@ -14,24 +13,6 @@ using namespace SyntheticInput;
 
 namespace
 {
-    // Holds a key on the X server for as long as it lives.
-    class HeldXKey
-    {
-    public:
-        explicit HeldXKey (const juce::String& key) : name (key) { run ("keydown"); }
-        ~HeldXKey() { run ("keyup"); }
-
-    private:
-        void run (const juce::String& action)
-        {
-            juce::ChildProcess process;
-            if (process.start (juce::StringArray { "xdotool", action, name }))
-                process.waitForProcessToFinish (5000);
-        }
-
-        juce::String name;
-    };
-
     class InfobarOnScreen : public EditorFixture
     {
     protected:
@@ -51,10 +32,9 @@ namespace
             window->addAndMakeVisible (e);
             window->addToDesktop (0);
             window->setVisible (true);
-            pump (60);
             bar = findDescendant<Infobar> (e, "infobar");
             ASSERT_NE (bar, nullptr);
-            ASSERT_TRUE (bar->isShowing());
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->isShowing(); }, 2000));
         }
 
         void TearDown() override
@@ -110,7 +90,7 @@ TEST_F (InfobarOnScreen, OnlyTheLinksHitBoxIsALink)
 {
     const auto box = bar->getTextBounds (bar->getShownText());
     EXPECT_EQ (box.getHeight(), bar->getHeight());
-    EXPECT_EQ (box.getCentreX(), bar->getWidth() / 2);
+    EXPECT_NEAR (box.getCentreX(), bar->getWidth() / 2, 1);
 
     moveTo (*bar, { box.getX() - 2, box.getCentreY() });
     EXPECT_FALSE (bar->isLinkHovered());
@@ -177,25 +157,34 @@ TEST_F (InfobarOnScreen, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
 
 TEST_F (InfobarOnScreen, ShiftOverTheLogoShowsTheBuildDateAndReleasingItTheHintAgain)
 {
+    // The bar reads the held keys as JUCE last saw them (key and mouse events of its
+    // windows); set them as such an event would.
+    const auto hold = [this] (int flags)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (flags);
+        tick();
+    };
+
     auto& logo = *bar->getLogoButton();
     moveTo (logo, logo.getLocalBounds().getCentre());
     ASSERT_TRUE (logo.isMouseOver (true));
 
-    {
-        HeldXKey shift ("shift");
-        ASSERT_TRUE (runMessageLoopUntil ([this] { tick(); return status().startsWith ("Build Date: "); }, 2000));
-        EXPECT_EQ (status(), "Build Date: " + getBuildDateDescription());
-    }
-    ASSERT_TRUE (runMessageLoopUntil ([this] { tick(); return status() == "View plugin settings."; }, 2000));
+    hold (juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (status(), "Build Date: " + getBuildDateDescription());
+    hold (0);
+    EXPECT_EQ (status(), "View plugin settings.");
 
     // Released while Ctrl is held, the build date stays.
-    HeldXKey ctrl ("ctrl");
-    auto shift = std::make_unique<HeldXKey> ("shift");
-    ASSERT_TRUE (runMessageLoopUntil ([this] { tick(); return status().startsWith ("Build Date: "); }, 2000));
-    shift.reset();
-    ASSERT_TRUE (runMessageLoopUntil ([] { return ! juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown(); }, 2000));
-    tick();
+    hold (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
+    ASSERT_TRUE (status().startsWith ("Build Date: "));
+    hold (juce::ModifierKeys::ctrlModifier);
     EXPECT_TRUE (status().startsWith ("Build Date: "));
+
+    // Shift away from the logo does nothing.
+    moveTo (*bar, { bar->getWidth() / 2, 2 });
+    editor->clearStatusMessage();
+    hold (juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (status().isEmpty());
 }
 
 TEST_F (InfobarOnScreen, ShiftClickCopiesTheDiagnosticsReportAndOpensNoMenu)

@@ -27,8 +27,11 @@ namespace SyntheticInput
         return peer;
     }
 
+    // The X pointer goes there too: JUCE asks the window system where the pointer is when
+    // it checks whether the mouse is over a component.
     inline void mouseEvent (juce::ComponentPeer& peer, juce::Point<float> position, juce::ModifierKeys mods)
     {
+        juce::Desktop::setMousePosition (peer.localToGlobal (position).roundToInt());
         peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                juce::Time::currentTimeMillis());
