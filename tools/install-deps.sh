@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkgconf ccache
           juce-modules-source libgtest-dev libbenchmark-dev
           libxcursor-dev libxrender-dev libxinerama-dev libxrandr-dev
           libwebp-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
-          xvfb xauth fonts-dejavu-core xdotool imagemagick libx11-dev
+          xvfb xauth fonts-dejavu-core xdotool x11-utils libx11-dev
           clang-19 libclang-rt-19-dev llvm-19
           woff2 librsvg2-bin python3-fonttools)
 

@@ -127,20 +127,37 @@ TEST_F (EditorHost, OpensAtTheStoredScale)
 
 TEST_F (EditorHost, ShowsTheSplashInThePluginsFirstSecondAndThenTheMainScreen)
 {
-    const auto loadedAt = juce::Time::getMillisecondCounterHiRes();
-    loadPlugin();
-    auto window = openEditor();
-    ASSERT_NE (window, nullptr);
+    // The plug-in's second starts when the instance is made, just before loading ends. On
+    // a crowded machine opening the editor may take most of it, so a late look is retried
+    // with a new instance rather than read as a missing splash.
+    constexpr int attempts = 3;
+    constexpr double lookWithinMs = 900.0;
 
-    ASSERT_TRUE (window->waitForPixels (800));
-    const auto early = window->captureEditor();
-    ASSERT_LT (juce::Time::getMillisecondCounterHiRes() - loadedAt, 1000.0)
-        << "this machine was too slow to look within the plug-in's first second";
-    EXPECT_TRUE (showsSplash (early)) << "white fraction " << nearlyWhiteFraction (early);
+    for (int attempt = 1; attempt <= attempts; ++attempt)
+    {
+        loadPlugin();
+        const auto loadedAt = juce::Time::getMillisecondCounterHiRes();
+        const auto sinceLoaded = [loadedAt] { return juce::Time::getMillisecondCounterHiRes() - loadedAt; };
 
-    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return ! showsSplash (window->captureEditor()); }, 4000))
-        << "the main screen never replaced the splash";
-    EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - loadedAt, 900.0) << "the splash left too early";
+        auto window = openEditor();
+        ASSERT_NE (window, nullptr);
+        ASSERT_TRUE (window->waitForPixels());
+        const auto early = window->captureEditor();
+
+        if (sinceLoaded() > lookWithinMs)
+        {
+            window.reset();
+            plugin.reset();
+            EXPECT_LT (attempt, attempts) << "the editor never showed within the plug-in's first second";
+            continue;
+        }
+
+        EXPECT_TRUE (showsSplash (early)) << "white fraction " << nearlyWhiteFraction (early);
+        EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return ! showsSplash (window->captureEditor()); }, 3000))
+            << "the main screen never replaced the splash";
+        EXPECT_GT (sinceLoaded(), 800.0) << "the splash left too early";
+        break;
+    }
 }
 
 TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
@@ -177,6 +194,7 @@ TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
         openEditor().reset();
         HostedEditorWindow::pump (300);
         const auto windowsBefore = countXWindows();
+        ASSERT_GT (windowsBefore, 0) << "xwininfo (x11-utils) did not run";
         const auto kilobytesBefore = residentKilobytes();
 
         for (int i = 0; i < reopenings; ++i)
@@ -203,6 +221,30 @@ TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
 
         plugin.reset();
     }
+}
+
+TEST_F (EditorHost, RealInputArrivesAtEditorPositions)
+{
+    loadPlugin();
+    auto window = openEditor();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (window->waitForPixels());
+
+    // No window manager: the window lands where asked, the editor under JUCE's title bar.
+    const auto editorTopLeft = window->getEditorScreenBounds().getPosition();
+    EXPECT_EQ (editorTopLeft, windowTopLeft + juce::Point<int> (HostedEditorWindow::borderSize,
+                                                                HostedEditorWindow::titleBarHeight
+                                                                    + HostedEditorWindow::borderSize));
+
+    ASSERT_TRUE (window->moveMouse ({ 10, 20 }));
+    EXPECT_EQ (juce::Desktop::getMousePosition(), editorTopLeft + juce::Point<int> (10, 20));
+
+    ASSERT_TRUE (window->drag ({ 30, 40 }, { 300, 200 }));
+    EXPECT_EQ (juce::Desktop::getMousePosition(), editorTopLeft + juce::Point<int> (300, 200));
+
+    ASSERT_TRUE (window->click ({ 5, 5 }));
+    ASSERT_TRUE (window->pressKeys ("ctrl+z"));
+    EXPECT_FALSE (HostedEditorWindow::runXdotool ({ "no-such-command" }));
 }
 
 // Run on a 1024 x 768 screen: 1.5 needs a work area of at least 1193 x 749.

@@ -1,6 +1,11 @@
 #include "tools/hostsupport/HostedEditorWindow.h"
 
-void installIgnoringXErrorHandler(); // XErrorHandling.cpp
+#include <cstdint>
+#include <vector>
+
+// X11Access.cpp
+void installIgnoringXErrorHandler();
+bool readXScreenArea (int& x, int& y, int& width, int& height, std::vector<std::uint32_t>& argb);
 
 namespace
 {
@@ -185,33 +190,33 @@ bool HostedEditorWindow::pressKeys (const juce::String& combination)
     return ok;
 }
 
+juce::Image HostedEditorWindow::captureArea (juce::Rectangle<int> screenArea)
+{
+    int x = screenArea.getX(), y = screenArea.getY(), w = screenArea.getWidth(), h = screenArea.getHeight();
+    std::vector<std::uint32_t> argb;
+
+    if (! readXScreenArea (x, y, w, h, argb))
+        return {};
+
+    juce::Image image (juce::Image::RGB, w, h, false);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column)
+            pixels.setPixelColour (column, row, juce::Colour (argb[(size_t) row * (size_t) w + (size_t) column]));
+
+    return image;
+}
+
 juce::Image HostedEditorWindow::captureScreen()
 {
-    juce::TemporaryFile file (".png");
-    juce::ChildProcess process;
-
-    if (! process.start (juce::StringArray { "import", "-window", "root", file.getFile().getFullPathName() }))
-        return {};
-
-    if (! pumpUntil ([&process] { return ! process.isRunning(); }, processTimeoutMs))
-    {
-        process.kill();
-        return {};
-    }
-
-    if (process.getExitCode() != 0)
-        return {};
-
-    return juce::ImageFileFormat::loadFrom (file.getFile());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr ? captureArea (display->totalArea) : juce::Image();
 }
 
 juce::Image HostedEditorWindow::captureEditor() const
 {
-    const auto screen = captureScreen();
-    const auto area = getEditorScreenBounds().getIntersection (screen.getBounds());
-
-    if (! screen.isValid() || area.isEmpty())
-        return {};
-
-    return screen.getClippedImage (area).createCopy();
+    const auto area = getEditorScreenBounds();
+    const auto image = captureArea (area);
+    return image.getBounds() == area.withZeroOrigin() ? image : juce::Image();
 }

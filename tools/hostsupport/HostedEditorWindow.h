@@ -12,13 +12,14 @@
 //     auto image = window->captureEditor();              // what the X server shows
 //
 // The plug-in's editor is an embedded X11 child window, so its pixels come from the X
-// server (imagemagick's `import`), never from a component snapshot, and input is real X
-// input (`xdotool`). Nothing happens in the plug-in's interface (input, repaints, timers)
+// server (read directly, as `xwd -root` or `import -window root` would, but in a few
+// milliseconds instead of most of a second), never from a component snapshot, and input
+// is real X input (`xdotool`). Nothing happens in the plug-in's interface (input, repaints, timers)
 // while this thread does not pump its message loop: every call here pumps while it waits,
 // and pump() lets time pass for the plug-in.
 //
 // Message thread only (the thread that owns the host's juce::MessageManager). Needs the
-// host's JUCE built with JUCE_MODAL_LOOPS_PERMITTED=1, and xdotool and imagemagick on PATH.
+// host's JUCE built with JUCE_MODAL_LOOPS_PERMITTED=1, and xdotool on PATH.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,9 +75,11 @@ public:
     // Runs xdotool with these arguments, pumping while it runs.
     static bool runXdotool (const juce::StringArray& arguments);
 
-    // The whole screen, and the editor's part of it, as the X server shows them now;
-    // an invalid image when the capture failed.
+    // The whole screen, an area of it (clipped to the screen), and the editor's part of
+    // it, as the X server shows them now; an invalid image when there is no display (or,
+    // for the editor, when part of it is off the screen).
     static juce::Image captureScreen();
+    static juce::Image captureArea (juce::Rectangle<int> screenArea);
     juce::Image captureEditor() const;
 
 private:
