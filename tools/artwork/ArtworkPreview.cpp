@@ -80,14 +80,15 @@ namespace
             d->draw (g, 1.0f, juce::AffineTransform::translation (x, y));
     }
 
-    // The top bar's buttons are drawn scaled into artwork + 3 px, as the editor's buttons do.
+    // A button is its artwork plus 3 px padding, and the artwork is scaled up in proportion
+    // until it meets the padded width or height, from the top-left corner.
     void drawButton (juce::Graphics& g, const char* name, float x, float y)
     {
         if (auto d = loadSvg (name))
         {
             auto b = d->getDrawableBounds();
-            d->drawWithin (g, { x, y, b.getWidth() + 3.0f, b.getHeight() + 3.0f },
-                           juce::RectanglePlacement::stretchToFit, 1.0f);
+            auto s = std::min ((b.getWidth() + 3.0f) / b.getWidth(), (b.getHeight() + 3.0f) / b.getHeight());
+            d->draw (g, 1.0f, juce::AffineTransform::translation (-b.getX(), -b.getY()).scaled (s).translated (x, y));
         }
     }
 

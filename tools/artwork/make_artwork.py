@@ -162,11 +162,11 @@ THEMES = {
     # on white: a black record, slate tonearm
     "light": dict(disc=NEAR_BLACK, groove="#FFFFFF", groove_alpha=0.10, sheen=0.10,
                   label=GREEN, hole="#FFFFFF", arm="#5C6878", pivot=SLATE),
-    # on the dark info bar: a pale record so the silhouette reads
-    "dark": dict(disc="#C9CED6", groove="#1F1F1F", groove_alpha=0.22, sheen=0.0,
-                 label=GREEN, hole=INFOBAR, arm="#9AA4B2", pivot="#9AA4B2"),
-    "dark_hover": dict(disc="#FFFFFF", groove="#1F1F1F", groove_alpha=0.22, sheen=0.0,
-                       label=GREEN_BRIGHT, hole=INFOBAR, arm=GREEN_BRIGHT, pivot=GREEN_BRIGHT),
+    # on the dark info bar: the same black record, picked out by a light rim
+    "dark": dict(disc="#2A3038", rim="#A7AFBA", groove="#FFFFFF", groove_alpha=0.12, sheen=0.0,
+                 label=GREEN, hole=INFOBAR, arm="#A7AFBA", pivot="#A7AFBA"),
+    "dark_hover": dict(disc="#333A44", rim="#FFFFFF", groove="#FFFFFF", groove_alpha=0.16, sheen=0.0,
+                       label=GREEN_BRIGHT, hole=INFOBAR, arm="#FFFFFF", pivot="#FFFFFF"),
 }
 
 
@@ -189,6 +189,10 @@ def mark(left, top, height, theme, detail):
     cx, cy = left + r, top + r
     out = []
     out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}" fill="{t["disc"]}"/>\n')
+    if "rim" in t:
+        rim = max(0.1 * r, 0.9)
+        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r - rim / 2)}" fill="none" '
+                   f'stroke="{t["rim"]}" stroke-width="{num(rim)}"/>\n')
     if detail >= 1:
         # the sheen of the vinyl: two opposite wedges catching the light
         if t["sheen"] > 0:
@@ -202,11 +206,8 @@ def mark(left, top, height, theme, detail):
             out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(k * r)}" fill="none" '
                        f'stroke="{t["groove"]}" stroke-width="{num(sw)}" '
                        f'opacity="{num(t["groove_alpha"])}"/>\n')
-    else:
-        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(0.7 * r)}" fill="none" '
-                   f'stroke="{t["groove"]}" stroke-width="{num(0.08 * r)}" '
-                   f'opacity="{num(t["groove_alpha"] * 1.5)}"/>\n')
-    out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(0.38 * r)}" fill="{t["label"]}"/>\n')
+    label = 0.38 if detail >= 1 else 0.42   # a little larger when small, so the green reads
+    out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(label * r)}" fill="{t["label"]}"/>\n')
     if detail >= 1:
         out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(0.27 * r)}" fill="none" '
                    f'stroke="{t["disc"]}" stroke-width="{num(0.015 * r + 0.2)}" opacity="0.25"/>\n')
@@ -215,7 +216,7 @@ def mark(left, top, height, theme, detail):
     px, py = cx + 1.0 * r, cy - 0.78 * r
     ex, ey = cx + 0.80 * r, cy + 0.30 * r
     hx, hy = cx + 0.56 * r, cy + 0.52 * r
-    aw = {2: 0.05, 1: 0.07, 0: 0.13}[detail] * r
+    aw = {2: 0.05, 1: 0.07, 0: 0.15}[detail] * r
     out.append(f'<path d="M{num(px)} {num(py)}Q{num(px + 0.12 * r)} {num(cy - 0.05 * r)} {num(ex)} {num(ey)}'
                f'L{num(hx)} {num(hy)}" fill="none" stroke="{t["arm"]}" stroke-width="{num(aw)}" '
                f'stroke-linecap="round" stroke-linejoin="round"/>\n')
@@ -321,17 +322,19 @@ def large_spindown():
 
 def plugin_logo():
     W, H = 105, 10
-    cap = 7.5
-    tr = 0.75
+    # The top bar draws this at y = 10.5: capitals from 1.5 to 8.5 land on whole pixels.
+    # Regular rather than Light for the second word: a 7 px hairline face greys out.
+    cap = 7
+    base = 8.5
+    gap = 5
+    # tracking that spreads the two words over the width, less half a pixel each side
+    bare = BOLD.width("OSTREL", cap) + gap + REGULAR.width("SPINDOWN", cap)
+    tr = (W - 1 - bare) / (len("OSTREL") - 1 + len("SPINDOWN") - 1)
     w1 = BOLD.width("OSTREL", cap, tr)
-    gap = 3.4
-    w2 = LIGHT_FACE.width("SPINDOWN", cap, tr)
-    total = w1 + gap + w2
-    x0 = (W - total) / 2
-    base = (H + cap) / 2
+    x0 = 0.5
     body = frame(W, H)
     body += f'<path d="{BOLD.path("OSTREL", x0, base, cap, tr)}" fill="{LIGHT}"/>\n'
-    body += f'<path d="{LIGHT_FACE.path("SPINDOWN", x0 + w1 + gap, base, cap, tr)}" fill="{LIGHT}"/>\n'
+    body += f'<path d="{REGULAR.path("SPINDOWN", x0 + w1 + gap, base, cap, tr)}" fill="{LIGHT}"/>\n'
     return svg(W, H, body)
 
 
@@ -387,7 +390,7 @@ def small_logo_name(hover):
     theme = "dark_hover" if hover else "dark"
     body = frame(W, H)
     body += mark(0, 0, H, theme, 0)
-    colour = "#FFFFFF" if hover else "#C9CED6"
+    colour = "#FFFFFF" if hover else "#A7AFBA"
     tx = H * 1.1 + 3
     tr = 0.6
     cap = min(8.0, fit_cap(BOLD, "OSTREL", W - tx, tr))
