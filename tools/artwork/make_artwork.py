@@ -188,11 +188,13 @@ def mark(left, top, height, theme, detail):
     r = height / 2
     cx, cy = left + r, top + r
     out = []
-    out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}" fill="{t["disc"]}"/>\n')
     if "rim" in t:
+        # filled discs, not a stroke: a stroked outline's bounds overshoot the box a hair
         rim = max(0.1 * r, 0.9)
-        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r - rim / 2)}" fill="none" '
-                   f'stroke="{t["rim"]}" stroke-width="{num(rim)}"/>\n')
+        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}" fill="{t["rim"]}"/>\n')
+        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r - rim)}" fill="{t["disc"]}"/>\n')
+    else:
+        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}" fill="{t["disc"]}"/>\n')
     if detail >= 1:
         # the sheen of the vinyl: two opposite wedges catching the light
         if t["sheen"] > 0:
