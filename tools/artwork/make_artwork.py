@@ -315,10 +315,31 @@ def plugin_background():
     return svg(W, H, body, defs)
 
 
+def rounded_polygon(points, cut):
+    """Closed polygon whose corners are rounded off, each starting cut px before its vertex."""
+    n = len(points)
+    d = ""
+    for i in range(n):
+        px, py = points[i - 1]
+        vx, vy = points[i]
+        nx, ny = points[(i + 1) % n]
+        def towards(ax, ay, length):
+            dx, dy = ax - vx, ay - vy
+            k = length / math.hypot(dx, dy)
+            return vx + dx * k, vy + dy * k
+        a = towards(px, py, cut)
+        b = towards(nx, ny, cut)
+        d += ("M" if i == 0 else "L") + f"{num(a[0])} {num(a[1])}"
+        d += f"Q{num(vx)} {num(vy)} {num(b[0])} {num(b[1])}"
+    return d + "Z"
+
+
 def large_spindown():
     W, H = 137, 183
-    body = (f'<path d="M0 0H137L68.5 84Z" fill="#000000" opacity="0.1"/>\n'
-            f'<path d="M0 99H137L68.5 183Z" fill="#000000" opacity="0.1"/>\n')
+    body = frame(W, H)
+    for top, bottom in ((0, 84), (99, 183)):
+        d = rounded_polygon([(0, top), (W, top), (W / 2, bottom)], 6)
+        body += f'<path d="{d}" fill="#000000" opacity="0.1"/>\n'
     return svg(W, H, body)
 
 
