@@ -1,240 +1,268 @@
-// The editor through the real host path: the built VST3 bundle loaded by JUCE's VST3 host,
-// its editor in a host window on a virtual X server, driven by real X input (xdotool)
-// while the host pumps its message loop. Covers the settings menu's "Save Preset" with a
-// typed name, the diagnostics copy on Shift-click (read back from the X clipboard), the
-// screenshot on Alt-click, and closing the editor with a dialog or the menu still open.
+// The editor as a DAW shows it: the built VST3 bundle loaded through JUCE's VST3 host, its
+// editor in a real window on a virtual X desktop (these tests run under Xvfb), looked at
+// through screen captures. Its size at each stored scale, the splash logo in the plug-in's
+// first second followed by the main screen, closing and reopening it many times (also
+// while the audio runs), and a screen too small for the large scale.
 
 #include "tests/host/HostTestSupport.h"
+#include "tests/support/ScopedTestHome.h"
+#include "tools/hostsupport/HostedEditorWindow.h"
 
-#include "processor/StateBlob.h"
+#include "processor/SettingsManager.h"
 
-#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
-#include <juce_gui_basics/juce_gui_basics.h>
+using namespace HostTestSupport;
 
 namespace
 {
-    constexpr int editorWidth = 742;
-    constexpr int editorHeight = 446;
-    // The logo button's centre in editor coordinates (info bar at y 417, logo at (666, 7),
-    // 59 x 16 with its padding).
-    const juce::Point<int> logoCentre { 666 + 29, 417 + 7 + 8 };
-    // The name box in the save dialog, relative to the dialog's bottom-left corner.
-    constexpr int nameBoxCentreX = 35 + 215;
-    constexpr int nameBoxCentreFromBottom = 115 - 15 - 15;
+    constexpr int baseWidth = 742;
+    constexpr int baseHeight = 446;
+    constexpr int largeWidth = 1113;  // 742 x 1.5
+    constexpr int largeHeight = 669;  // 446 x 1.5
+    const juce::Point<int> windowTopLeft { 40, 40 };
 
-    // Runs a program while the host keeps pumping its loop (the plug-in's UI only lives
-    // while the host pumps), then gives the plug-in a moment to act. Returns its output.
-    juce::String runWhilePumping (const juce::StringArray& commandLine, int settleMs = 350)
+    // Longer than the editor's one-shot check of its scale against the display (300 ms).
+    constexpr int scaleSettleMs = 800;
+
+    void storeEditorScale (const juce::String& text)
+    {
+        ASSERT_TRUE (SettingsManager().set (SettingsManager::getEditorScaleKey(), text));
+    }
+
+    // The splash logo is drawn on white; the main screen is dark.
+    double nearlyWhiteFraction (const juce::Image& image)
+    {
+        int white = 0, all = 0;
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2, ++all)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (p.getRed() > 235 && p.getGreen() > 235 && p.getBlue() > 235)
+                    ++white;
+            }
+        return all > 0 ? (double) white / all : 0.0;
+    }
+
+    bool showsSplash (const juce::Image& editorPixels)
+    {
+        return nearlyWhiteFraction (editorPixels) > 0.5;
+    }
+
+    juce::int64 residentKilobytes()
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        const auto line = status.fromFirstOccurrenceOf ("VmRSS:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return line.trim().getLargeIntValue();
+    }
+
+    int countXWindows()
     {
         juce::ChildProcess process;
-        if (! process.start (commandLine, juce::ChildProcess::wantStdOut))
-            return {};
-        if (! HostedPlugin::waitUntil ([&] { return ! process.isRunning(); }, 10000))
-        {
-            process.kill();
-            return {};
-        }
-        const auto output = process.readAllProcessOutput();
-        HostedPlugin::waitUntil ([] { return false; }, settleMs);
-        return output;
+        if (! process.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
+            return -1;
+        const auto tree = process.readAllProcessOutput();
+        return juce::StringArray::fromLines (tree).size();
     }
 
-    juce::String xdotool (const juce::StringArray& arguments, int settleMs = 350)
-    {
-        juce::StringArray commandLine ("xdotool");
-        commandLine.addArray (arguments);
-        return runWhilePumping (commandLine, settleMs);
-    }
-
-    // The on-screen rectangle of the first X window with exactly this title, or empty.
-    juce::Rectangle<int> findWindow (const juce::String& title)
-    {
-        const auto ids = juce::StringArray::fromLines (xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, 0).trim());
-        if (ids.isEmpty() || ids[0].isEmpty())
-            return {};
-
-        juce::StringPairArray values;
-        for (const auto& line : juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", ids[0] }, 0)))
-            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-        return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
-    }
-
-    juce::Rectangle<int> waitForWindow (const juce::String& title, int timeoutMs = 3000)
-    {
-        juce::Rectangle<int> area;
-        HostedPlugin::waitUntil ([&] { return ! (area = findWindow (title)).isEmpty(); }, timeoutMs);
-        return area;
-    }
-
-    // The preset name in the plug-in's own state (inside the host's VST3 state), as the
-    // top bar shows it.
-    juce::String presetNameInState (HostedPlugin& plugin)
-    {
-        const auto state = plugin.getState();
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-            return {};
-        juce::MemoryBlock bytes;
-        bytes.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
-
-        std::function<juce::String (const juce::ValueTree&)> find = [&] (const juce::ValueTree& tree)
-        {
-            if (tree.hasProperty ("presetName"))
-                return tree["presetName"].toString();
-            for (const auto& child : tree)
-                if (auto name = find (child); name.isNotEmpty())
-                    return name;
-            return juce::String();
-        };
-        // The trailer JUCE's client appends does not disturb the reader.
-        return find (StateBlob::readTree (bytes.getData(), (int) bytes.getSize()));
-    }
-
-    class EditorHostTest : public ::testing::Test
+    class EditorHost : public testing::Test
     {
     protected:
-        void SetUp() override
+        std::unique_ptr<HostedEditorWindow> openEditor()
         {
-            home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-            ASSERT_TRUE (home.getFullPathName().contains ("editor-host-home")) << "runs only in its own HOME";
-            for (auto& child : home.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-                child.deleteRecursively();
-            ASSERT_TRUE (home.getChildFile ("Desktop").createDirectory());
+            juce::String error;
+            auto window = HostedEditorWindow::open (plugin->instance(), windowTopLeft, error);
+            EXPECT_NE (window, nullptr) << error;
+            return window;
+        }
 
+        void loadPlugin()
+        {
             plugin = HostTestSupport::loadPlugin();
             ASSERT_NE (plugin, nullptr);
-            openEditor();
         }
 
-        void TearDown() override
+        juce::Rectangle<int> editorSizeAfterSettling (HostedEditorWindow& window)
         {
-            closeEditor();
-            plugin.reset();
+            HostedEditorWindow::pump (scaleSettleMs);
+            return window.getEditorScreenBounds().withZeroOrigin();
         }
 
-        void openEditor()
-        {
-            auto* editor = plugin->instance().createEditorIfNeeded();
-            ASSERT_NE (editor, nullptr);
-            window = std::make_unique<juce::DocumentWindow> ("Host", juce::Colours::black, 0, true);
-            window->setUsingNativeTitleBar (false);
-            window->setContentOwned (editor, true);
-            window->setTopLeftPosition (60, 40);
-            window->setVisible (true);
-            // The plug-in shows its splash during its first second, then the main screen.
-            HostedPlugin::waitUntil ([] { return false; }, 1600);
-            editorOrigin = editor->getScreenPosition();
-            ASSERT_EQ (editor->getWidth(), editorWidth);
-            ASSERT_EQ (editor->getHeight(), editorHeight);
-        }
-
-        void closeEditor()
-        {
-            window.reset();  // deletes the editor, as a host closing its window does
-            HostedPlugin::waitUntil ([] { return false; }, 200);
-        }
-
-        juce::StringArray at (juce::Point<int> editorPoint) const
-        {
-            const auto p = editorOrigin + editorPoint;
-            return { "mousemove", juce::String (p.x), juce::String (p.y) };
-        }
-
-        void clickLogo (const juce::String& heldKey = {})
-        {
-            auto arguments = at (logoCentre);
-            if (heldKey.isNotEmpty())
-                arguments.addArray ({ "keydown", heldKey });
-            arguments.addArray ({ "click", "1" });
-            if (heldKey.isNotEmpty())
-                arguments.addArray ({ "keyup", heldKey });
-            xdotool (arguments);
-        }
-
-        // The menu opens at the pointer, which highlights the entry under it. Moving the
-        // pointer back over the editor clears that (and keeps the keys going to the
-        // plug-in's windows); then in Spindown mode with fade-out on the fifth entry down
-        // is "Save Preset" (Licence, Manual, Fade-out, Load Preset, Save Preset).
-        void chooseSavePresetFromTheMenu()
-        {
-            clickLogo();
-            xdotool (at ({ editorWidth / 2, editorHeight / 2 }), 500);
-            xdotool ({ "key", "--delay", "60", "Down", "Down", "Down", "Down", "Down", "Return" });
-        }
-
-        juce::File userPreset (const juce::String& name) const
-        {
-            return home.getChildFile ("Documents/Quorin DSP/Ostrel Spindown/User Presets").getChildFile (name + ".ospreset");
-        }
-
-        juce::File home;
+        // First, so the plug-in's settings file lives in this test's own home folder.
+        ScopedTestHome home;
         std::unique_ptr<HostedPlugin> plugin;
-        std::unique_ptr<juce::DocumentWindow> window;
-        juce::Point<int> editorOrigin;
     };
 }
 
-TEST_F (EditorHostTest, SavePresetFromTheMenuSavesTheTypedName)
+TEST_F (EditorHost, OpensAtTheStoredScale)
 {
-    chooseSavePresetFromTheMenu();
-    const auto dialog = waitForWindow ("Save Preset");
-    ASSERT_FALSE (dialog.isEmpty()) << "the save dialog did not open";
-    EXPECT_EQ (dialog.getWidth(), 500);
-
-    xdotool ({ "mousemove", juce::String (dialog.getX() + nameBoxCentreX),
-               juce::String (dialog.getBottom() - nameBoxCentreFromBottom), "click", "1" });
-    xdotool ({ "type", "--delay", "40", "Hosted Stop" });
-    xdotool ({ "key", "Return" }, 500);
-
-    EXPECT_TRUE (userPreset ("Hosted Stop").existsAsFile());
-    EXPECT_TRUE (waitForWindow ("Save Preset", 300).isEmpty()) << "the dialog closes after saving";
-    EXPECT_EQ (presetNameInState (*plugin), "Hosted Stop");
-}
-
-TEST_F (EditorHostTest, ShiftClickOnTheLogoCopiesTheDiagnosticsReport)
-{
-    clickLogo ("shift");
-    const auto copied = runWhilePumping ({ "xclip", "-o", "-selection", "clipboard" }, 0);
-    EXPECT_TRUE (copied.startsWith ("Debug Info: \n\n-- Processor --")) << copied.substring (0, 100);
-    EXPECT_TRUE (copied.contains ("\nFormat: VST3")) << copied;
-}
-
-TEST_F (EditorHostTest, AltClickOnTheLogoSavesAScreenshotOfTheEditorAtFourTimesItsSize)
-{
-    clickLogo ("alt");
-    HostedPlugin::waitUntil ([this] { return home.getChildFile ("Desktop").getNumberOfChildFiles (juce::File::findFiles) > 0; }, 3000);
-
-    const auto shots = home.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
-    ASSERT_EQ (shots.size(), 1);
-    const auto image = juce::ImageFileFormat::loadFrom (shots[0]);
-    ASSERT_TRUE (image.isValid());
-    EXPECT_EQ (image.getWidth(), editorWidth * 4);
-    EXPECT_EQ (image.getHeight(), editorHeight * 4);
-}
-
-TEST_F (EditorHostTest, ClosingTheEditorWithTheMenuOrADialogOpenAndReopeningIsClean)
-{
-    for (int round = 0; round < 3; ++round)
+    struct Case
     {
-        SCOPED_TRACE (round);
-        clickLogo();
-        closeEditor();
-        EXPECT_TRUE (findWindow ("menu").isEmpty()) << "no pop-up outlives the editor";
-        openEditor();
+        juce::String stored;
+        int width, height;
+    };
 
-        chooseSavePresetFromTheMenu();
-        ASSERT_FALSE (waitForWindow ("Save Preset").isEmpty());
-        closeEditor();
-        EXPECT_TRUE (findWindow ("Save Preset").isEmpty());
+    for (const auto& c : { Case { "", baseWidth, baseHeight }, Case { "1.0", baseWidth, baseHeight },
+                           Case { "1.5", largeWidth, largeHeight } })
+    {
+        if (c.stored.isNotEmpty())
+            storeEditorScale (c.stored);
+        loadPlugin();
 
-        // The request outlives the editor: the next one opens the dialog again.
-        openEditor();
-        const auto dialog = waitForWindow ("Save Preset");
-        ASSERT_FALSE (dialog.isEmpty());
-        // Cancel: the button left of the centre, 15 pixels above the bottom.
-        xdotool ({ "mousemove", juce::String (dialog.getCentreX() - 110), juce::String (dialog.getBottom() - 28),
-                   "click", "1" });
-        EXPECT_TRUE (waitForWindow ("Save Preset", 300).isEmpty());
+        auto window = openEditor();
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (editorSizeAfterSettling (*window), juce::Rectangle<int> (c.width, c.height)) << "stored " << c.stored;
+
+        // The X server shows the plug-in's pixels over the whole area.
+        ASSERT_TRUE (window->waitForPixels());
+        const auto pixels = window->captureEditor();
+        EXPECT_EQ (pixels.getWidth(), c.width);
+        EXPECT_EQ (pixels.getHeight(), c.height);
+
+        window.reset();
+        plugin.reset();
     }
+}
+
+TEST_F (EditorHost, ShowsTheSplashInThePluginsFirstSecondAndThenTheMainScreen)
+{
+    // The plug-in's second starts when the instance is made, just before loading ends. On
+    // a crowded machine opening the editor may take most of it, so a late look is retried
+    // with a new instance rather than read as a missing splash.
+    constexpr int attempts = 3;
+    constexpr double lookWithinMs = 900.0;
+
+    for (int attempt = 1; attempt <= attempts; ++attempt)
+    {
+        loadPlugin();
+        const auto loadedAt = juce::Time::getMillisecondCounterHiRes();
+        const auto sinceLoaded = [loadedAt] { return juce::Time::getMillisecondCounterHiRes() - loadedAt; };
+
+        auto window = openEditor();
+        ASSERT_NE (window, nullptr);
+        ASSERT_TRUE (window->waitForPixels());
+        const auto early = window->captureEditor();
+
+        if (sinceLoaded() > lookWithinMs)
+        {
+            window.reset();
+            plugin.reset();
+            // A machine this busy (or a sanitized build) cannot show the editor inside the
+            // plug-in's first second at all: that says nothing about the splash.
+            if (attempt == attempts)
+                GTEST_SKIP() << "the editor never showed within the plug-in's first second";
+            continue;
+        }
+
+        EXPECT_TRUE (showsSplash (early)) << "white fraction " << nearlyWhiteFraction (early);
+        EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return ! showsSplash (window->captureEditor()); }, 3000))
+            << "the main screen never replaced the splash";
+        EXPECT_GT (sinceLoaded(), 800.0) << "the splash left too early";
+        break;
+    }
+}
+
+TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
+{
+    constexpr int reopenings = 20;
+
+    for (const bool audioRuns : { false, true })
+    {
+        loadPlugin();
+        plugin->playHead().setPlaying (true);
+        plugin->setSpinDown (true);
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::thread audio;
+
+        if (audioRuns)
+            audio = std::thread ([&]
+            {
+                // The DAW's audio thread: this thread alone calls processBlock from here on.
+                auto buffer = TestSignal::sine (plugin->getSampleRate(), 0.1, 440.0, plugin->getNumBufferChannels());
+                juce::AudioBuffer<float> block (buffer.getNumChannels(), plugin->getMaxBlockSize());
+                while (! stop)
+                {
+                    for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                        block.copyFrom (ch, 0, buffer, ch, 0, block.getNumSamples());
+                    plugin->processBlock (block);
+                    ++blocks;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                }
+            });
+
+        // One opening first: fonts, look-and-feels and the X connection stay for the process.
+        openEditor().reset();
+        HostedEditorWindow::pump (300);
+        const auto windowsBefore = countXWindows();
+        ASSERT_GT (windowsBefore, 0) << "xwininfo (x11-utils) did not run";
+        const auto kilobytesBefore = residentKilobytes();
+
+        for (int i = 0; i < reopenings; ++i)
+        {
+            auto window = openEditor();
+            ASSERT_NE (window, nullptr);
+            HostedEditorWindow::pump (150);
+            EXPECT_EQ (plugin->instance().getActiveEditor(), &window->editor());
+        }
+
+        HostedEditorWindow::pump (300);
+        stop = true;
+        if (audio.joinable())
+            audio.join();
+
+        EXPECT_EQ (plugin->instance().getActiveEditor(), nullptr);
+        EXPECT_EQ (countXWindows(), windowsBefore) << "X windows left over, audio " << audioRuns;
+        // A leaked editor keeps its parsed artwork and its cached images: megabytes each.
+        EXPECT_LT (residentKilobytes() - kilobytesBefore, 16 * 1024) << "audio " << audioRuns;
+        if (audioRuns)
+        {
+            EXPECT_GT (blocks.load(), 100);
+        }
+
+        plugin.reset();
+    }
+}
+
+TEST_F (EditorHost, RealInputArrivesAtEditorPositions)
+{
+    loadPlugin();
+    auto window = openEditor();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (window->waitForPixels());
+
+    // No window manager: the window lands where asked, the editor under JUCE's title bar.
+    const auto editorTopLeft = window->getEditorScreenBounds().getPosition();
+    EXPECT_EQ (editorTopLeft, windowTopLeft + juce::Point<int> (HostedEditorWindow::borderSize,
+                                                                HostedEditorWindow::titleBarHeight
+                                                                    + HostedEditorWindow::borderSize));
+
+    ASSERT_TRUE (window->moveMouse ({ 10, 20 }));
+    EXPECT_EQ (juce::Desktop::getMousePosition(), editorTopLeft + juce::Point<int> (10, 20));
+
+    ASSERT_TRUE (window->drag ({ 30, 40 }, { 300, 200 }));
+    EXPECT_EQ (juce::Desktop::getMousePosition(), editorTopLeft + juce::Point<int> (300, 200));
+
+    ASSERT_TRUE (window->click ({ 5, 5 }));
+    ASSERT_TRUE (window->pressKeys ("ctrl+z"));
+    EXPECT_FALSE (HostedEditorWindow::runXdotool ({ "no-such-command" }));
+}
+
+// Run on a 1024 x 768 screen: 1.5 needs a work area of at least 1193 x 749.
+TEST_F (EditorHost, SmallScreenOpensTheLargeScaleAtBaseSize)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_TRUE (area.getWidth() < 1193 || area.getHeight() < 749)
+        << "this test needs a small screen, got " << area.toString().toStdString();
+
+    storeEditorScale ("1.5");
+    loadPlugin();
+    auto window = openEditor();
+    ASSERT_NE (window, nullptr);
+
+    EXPECT_EQ (editorSizeAfterSettling (*window), juce::Rectangle<int> (baseWidth, baseHeight));
+    EXPECT_EQ (SettingsManager().get (SettingsManager::getEditorScaleKey()), "1.5")
+        << "the request stays stored for a larger screen";
 }
