@@ -155,6 +155,7 @@ namespace
         void chooseSavePresetFromTheMenu()
         {
             clickLogo();
+            ASSERT_FALSE (waitForWindow ("menu").isEmpty()) << "the settings menu did not open";
             xdotool (at ({ editorWidth / 2, editorHeight / 2 }), 500);
             xdotool ({ "key", "--delay", "60", "Down", "Down", "Down", "Down", "Down", "Return" });
         }
