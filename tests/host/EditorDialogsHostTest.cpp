@@ -69,9 +69,9 @@ namespace
         return area;
     }
 
-    // The preset name in the plug-in's own state (inside the host's VST3 state), as the
-    // top bar shows it.
-    juce::String presetNameInState (HostedPlugin& plugin)
+    // A property of the plug-in's own state (inside the host's VST3 state), e.g. the preset
+    // name the top bar shows.
+    juce::String stateProperty (HostedPlugin& plugin, const juce::String& property)
     {
         const auto state = plugin.getState();
         const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -82,8 +82,8 @@ namespace
 
         std::function<juce::String (const juce::ValueTree&)> find = [&] (const juce::ValueTree& tree)
         {
-            if (tree.hasProperty ("presetName"))
-                return tree["presetName"].toString();
+            if (tree.hasProperty (juce::Identifier (property)))
+                return tree[juce::Identifier (property)].toString();
             for (const auto& child : tree)
                 if (auto name = find (child); name.isNotEmpty())
                     return name;
@@ -110,6 +110,8 @@ namespace
         {
             closeEditor();
             plugin.reset();
+            if (originalPath.isNotEmpty())
+                ::setenv ("PATH", originalPath.toRawUTF8(), 1);
         }
 
         void openEditor()
@@ -148,16 +150,42 @@ namespace
             xdotool (arguments);
         }
 
+        // Opens the settings menu and picks an entry with the keyboard: the arrow keys and
+        // Return as xdotool names them.
+        void chooseFromTheMenu (const juce::StringArray& keys)
+        {
+            clickLogo();
+            // Let the pop-up appear before looking for it.
+            HostedEditorWindow::pump (300);
+            ASSERT_FALSE (waitForWindow ("menu").isEmpty()) << "the settings menu did not open";
+            xdotool (at ({ editorWidth / 2, editorHeight / 2 }), 500);
+            juce::StringArray arguments { "key", "--delay", "80" };
+            arguments.addArray (keys);
+            xdotool (arguments, 600);
+        }
+
+        // Programs the plug-in starts to open addresses and folders are found on PATH; this
+        // puts a stand-in for xdg-open first that only writes down its arguments.
+        juce::File recordLaunches()
+        {
+            const auto bin = home.getChildFile ("bin");
+            const auto log = home.getChildFile ("launches.txt");
+            bin.createDirectory();
+            const auto script = bin.getChildFile ("xdg-open");
+            script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log.getFullPathName() + "'\n", false, false, "\n");
+            script.setExecutePermission (true);
+            originalPath = std::getenv ("PATH");
+            ::setenv ("PATH", (bin.getFullPathName() + ":" + originalPath).toRawUTF8(), 1);
+            return log;
+        }
+
         // The menu opens at the pointer, which highlights the entry under it. Moving the
         // pointer back over the editor clears that (and keeps the keys going to the
         // plug-in's windows); then in Spindown mode with fade-out on the fifth entry down
         // is "Save Preset" (Licence, Manual, Fade-out, Load Preset, Save Preset).
         void chooseSavePresetFromTheMenu()
         {
-            clickLogo();
-            ASSERT_FALSE (waitForWindow ("menu").isEmpty()) << "the settings menu did not open";
-            xdotool (at ({ editorWidth / 2, editorHeight / 2 }), 500);
-            xdotool ({ "key", "--delay", "60", "Down", "Down", "Down", "Down", "Down", "Return" });
+            chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Down", "Return" });
         }
 
         juce::File userPreset (const juce::String& name) const
@@ -171,6 +199,7 @@ namespace
         juce::File home;
         std::unique_ptr<HostedPlugin> plugin;
         std::unique_ptr<HostedEditorWindow> window;
+        juce::String originalPath;
         juce::Point<int> editorOrigin;
     };
 }
@@ -189,7 +218,7 @@ TEST_F (EditorDialogsHost, SavePresetFromTheMenuSavesTheTypedName)
 
     EXPECT_TRUE (userPreset ("Hosted Stop").existsAsFile());
     EXPECT_TRUE (waitForWindow ("Save Preset", 300).isEmpty()) << "the dialog closes after saving";
-    EXPECT_EQ (presetNameInState (*plugin), "Hosted Stop");
+    EXPECT_EQ (stateProperty (*plugin, "presetName"), "Hosted Stop");
 }
 
 TEST_F (EditorDialogsHost, ShiftClickOnTheLogoCopiesTheDiagnosticsReport)
@@ -237,4 +266,50 @@ TEST_F (EditorDialogsHost, ClosingTheEditorWithTheMenuOrADialogOpenAndReopeningI
                    "click", "1" });
         EXPECT_TRUE (waitForWindow ("Save Preset", 300).isEmpty());
     }
+}
+
+TEST_F (EditorDialogsHost, EveryOtherSettingsMenuEntryAndTheLinkWork)
+{
+    const auto launches = recordLaunches();
+    const auto launched = [&] { return juce::StringArray::fromLines (launches.loadFileAsString().trim()); };
+    const auto presetRoot = home.getChildFile ("Documents/Quorin DSP/Ostrel Spindown");
+
+    // In Spindown mode, top to bottom: Licence, Manual, Fade-out, Load Preset, Save Preset,
+    // View Preset Folder, Scale.
+    chooseFromTheMenu ({ "Down", "Return" });
+    const auto viewer = waitForWindow ("Licence Agreement");
+    ASSERT_FALSE (viewer.isEmpty()) << "the licence viewer did not open";
+    EXPECT_EQ (viewer.getWidth(), 500);
+    xdotool ({ "key", "Escape" });
+    EXPECT_FALSE (findWindow ("Licence Agreement").isEmpty()) << "Escape does not close it";
+    xdotool ({ "key", "Return" });
+    EXPECT_TRUE (waitForWindow ("Licence Agreement", 300).isEmpty()) << "Return clicks Ok";
+
+    chooseFromTheMenu ({ "Down", "Down", "Return" });
+    HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 1; }, 3000);
+    EXPECT_EQ (launched(), juce::StringArray ("https://quorin-dsp.invalid/ostrel-spindown/manual"));
+
+    ASSERT_EQ (stateProperty (*plugin, "shouldFadeOut"), "1");
+    chooseFromTheMenu ({ "Down", "Down", "Down", "Return" });
+    EXPECT_EQ (stateProperty (*plugin, "shouldFadeOut"), "0") << "Disable Fade-out";
+
+    // Load Preset > Default Presets > the second factory preset.
+    chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Right", "Right", "Down", "Return" });
+    EXPECT_EQ (stateProperty (*plugin, "presetName"), "Classic Vinyl Spindown");
+
+    chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
+    HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 2; }, 3000);
+    EXPECT_EQ (launched()[1], presetRoot.getFullPathName()) << "View Preset Folder opens the root";
+
+    // The link in the status line opens the maker's page with the link's value.
+    xdotool (at ({ editorWidth / 2, 417 + 14 }), 300);
+    xdotool ({ "click", "1" });
+    HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 3; }, 3000);
+    EXPECT_TRUE (launched()[2].startsWith ("https://quorin-dsp.invalid/")) << launched()[2];
+    EXPECT_TRUE (launched()[2].contains ("infobar-link")) << launched()[2];
+
+    chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
+    HostedEditorWindow::pump (800);
+    EXPECT_EQ (window->getEditorScreenBounds().getWidth(), 1113) << "Scale-up";
+    EXPECT_EQ (window->getEditorScreenBounds().getHeight(), 669);
 }
