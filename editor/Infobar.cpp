@@ -232,13 +232,27 @@ void Infobar::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour::fromString (backgroundColourText));
 
+    const juce::Rectangle<float> box ((float) juce::roundToInt ((float) (getWidth() - statusBoxWidth) * 0.5f),
+                                      (float) (getHeight() - statusBoxHeight + statusBoxBottomOverhang),
+                                      (float) statusBoxWidth, (float) statusBoxHeight);
+
+    // Laid out as Graphics::drawText does (one line, centred, an ellipsis when too long).
+    // The underline is drawn here: asking JUCE 7 for an underlined copy of a font made from
+    // an embedded typeface drops the typeface, and the link would change its face on hover.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (statusFont, shownText, 0.0f, 0.0f, box.getWidth(), true);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                          juce::Justification::centred);
+
     g.setColour (juce::Colour::fromString (statusColourText));
-    g.setFont (linkHovered && isLinkText() ? statusFont.withStyle (juce::Font::underlined) : statusFont);
-    g.drawText (shownText,
-                juce::Rectangle<int> (juce::roundToInt ((float) (getWidth() - statusBoxWidth) * 0.5f),
-                                      getHeight() - statusBoxHeight + statusBoxBottomOverhang,
-                                      statusBoxWidth, statusBoxHeight),
-                juce::Justification::centred, true);
+    glyphs.draw (g);
+
+    if (linkHovered && isLinkText() && glyphs.getNumGlyphs() > 0)
+    {
+        const auto textArea = glyphs.getBoundingBox (0, -1, true);
+        const auto thickness = statusFont.getDescent() * 0.3f;
+        g.fillRect (textArea.getX(), glyphs.getGlyph (0).getBaselineY() + thickness * 2.0f, textArea.getWidth(), thickness);
+    }
 }
 
 void Infobar::resized()

@@ -245,3 +245,73 @@ TEST_F (InfobarOnScreen, APlainClickOnTheLogoOpensTheSettingsMenu)
     juce::PopupMenu::dismissAllActiveMenus();
     pump (50);
 }
+
+TEST_F (InfobarOnScreen, HoveringTheLinkOnlyAddsAnUnderline)
+{
+    // The link keeps its typeface on hover: only pixels below the text's baseline change.
+    moveTo (*bar, { 5, 5 });
+    const auto plain = bar->createComponentSnapshot (bar->getLocalBounds());
+    moveTo (*bar, linkCentre());
+    ASSERT_TRUE (bar->isLinkHovered());
+    const auto hovered = bar->createComponentSnapshot (bar->getLocalBounds());
+
+    int changedAbove = 0, changedBelow = 0;
+    for (int y = 0; y < plain.getHeight(); ++y)
+        for (int x = 0; x < plain.getWidth(); ++x)
+            if (plain.getPixelAt (x, y) != hovered.getPixelAt (x, y))
+                ++(y < 19 ? changedAbove : changedBelow);
+    EXPECT_EQ (changedAbove, 0);
+    EXPECT_GT (changedBelow, 20);
+}
+
+TEST_F (InfobarOnScreen, SnapshotsAtBothScales)
+{
+    // Pictures for a look by eye (snapshots/ in the test's working folder, the build tree),
+    // with a few pixel checks: the dark bar, the light status text, the logo on the right.
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots");
+    folder.createDirectory();
+
+    const auto write = [&] (const juce::String& name, float scale)
+    {
+        auto image = bar->createComponentSnapshot (bar->getLocalBounds(), true, scale);
+        const auto file = folder.getChildFile (name + "-" + juce::String (scale, 1) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return image;
+    };
+
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        editor->clearStatusMessage();
+        tick();
+        moveTo (*bar, { 5, 5 });
+        moveTo (*bar, linkCentre());
+        ASSERT_TRUE (bar->isLinkHovered());
+        const auto link = write ("infobar-link-hovered", scale);
+        EXPECT_EQ (link.getWidth(), juce::roundToInt (742 * scale));
+        EXPECT_EQ (link.getPixelAt (2, 2), juce::Colour::fromString (Infobar::backgroundColourText));
+
+        moveTo (*bar, { 5, 5 });
+        editor->setStatusMessage (Infobar::jokes[1]);
+        tick();
+        const auto status = write ("infobar-status", scale);
+
+        // Some pixels in the middle are the status text's light colour; the logo's area is
+        // not plain background.
+        bool light = false, logo = false;
+        const auto background = juce::Colour::fromString (Infobar::backgroundColourText);
+        for (int x = 0; x < status.getWidth(); ++x)
+            for (int y = 0; y < status.getHeight(); ++y)
+            {
+                const auto p = status.getPixelAt (x, y);
+                if (p.getBrightness() > 0.8f && x > status.getWidth() / 4 && x < status.getWidth() * 3 / 4)
+                    light = true;
+                if (p != background && x > juce::roundToInt (666 * scale) && x < juce::roundToInt (722 * scale))
+                    logo = true;
+            }
+        EXPECT_TRUE (light);
+        EXPECT_TRUE (logo);
+    }
+}
