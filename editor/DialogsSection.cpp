@@ -70,12 +70,6 @@ void DialogsSection::showCopyrightDialog()
             self->editor.processor.copyrightDialogRequested.store (false);
     };
 
-    dialog.scale = editor.scalingManager.currentScale;
-    dialog.setEscapeKeyCancels (false);
-    dialog.createComponents();
-    dialog.setAlwaysOnTop (true);
-    dialog.setLookAndFeel (&dialog.customLookAndFeel);
-    dialog.textView.setLookAndFeel (&dialog.textViewLookAndFeel);
     present (dialog, associated);
 }
 
@@ -100,16 +94,17 @@ void DialogsSection::showSavePresetDialog()
             self->editor.processor.savePresetDialogRequested.store (false);
     };
 
+    present (dialog, associated);
+}
+
+void DialogsSection::present (QVDialogWindow& dialog, juce::Component* associatedEditor)
+{
     dialog.scale = editor.scalingManager.currentScale;
     dialog.setEscapeKeyCancels (false);
     dialog.createComponents();
     dialog.setAlwaysOnTop (true);
-    dialog.setLookAndFeel (&dialog.customLookAndFeel);
-    present (dialog, associated);
-}
+    dialog.installLookAndFeels();
 
-void DialogsSection::present (juce::AlertWindow& dialog, juce::Component* associatedEditor)
-{
     if (associatedEditor != nullptr)
         dialog.centreAroundComponent (associatedEditor, dialog.getWidth(), dialog.getHeight());
 

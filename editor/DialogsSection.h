@@ -46,9 +46,10 @@ public:
 
 private:
     void timerCallback() override;
-    // Centres the dialog on the editor (when there is one) and makes it modal, keeping
-    // ownership here.
-    static void present (juce::AlertWindow& dialog, juce::Component* associatedEditor);
+    // The steps after the callbacks: the editor's scale, no Escape, the content, always on
+    // top, the look-and-feels, centred on the editor (when there is one), modal with the
+    // ownership kept here.
+    void present (QVDialogWindow& dialog, juce::Component* associatedEditor);
     template <typename Dialog>
     static void closeDialog (std::unique_ptr<Dialog>& dialog);
 

@@ -14,32 +14,30 @@ namespace
 
 QVCopyrightDialog::QVCopyrightDialog (const juce::String& title, const juce::String& message,
                                       juce::Component* associatedComponent)
-    : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associatedComponent)
+    : QVDialogWindow (title, message, associatedComponent)
 {
-    loadFonts();
+    textFont = DialogSupport::makeEmbeddedFont (BinaryData::SofiaSansRegular_ttf, BinaryData::SofiaSansRegular_ttfSize, fontHeight);
     okImage = DialogSupport::makeButtonImage (juce::Colour (okFill), juce::Colour (noBorder), 0.0f, false);
     okHoverImage = DialogSupport::makeButtonImage (juce::Colour (okFill), juce::Colour (noBorder), 0.0f, true);
 }
 
 QVCopyrightDialog::~QVCopyrightDialog()
 {
-    // The look-and-feels are members and die before the alert window base.
+    // Before the content goes: a change of look-and-feel makes the alert window lay out its
+    // custom components again, which must still exist then.
     setLookAndFeel (nullptr);
     textView.setLookAndFeel (nullptr);
 }
 
-void QVCopyrightDialog::loadFonts()
+void QVCopyrightDialog::installLookAndFeels()
 {
-    textFont = DialogSupport::makeEmbeddedFont (BinaryData::SofiaSansRegular_ttf, BinaryData::SofiaSansRegular_ttfSize, fontHeight);
-    buttonFont = DialogSupport::makeEmbeddedFont (BinaryData::SofiaSansLight_ttf, BinaryData::SofiaSansLight_ttfSize, fontHeight);
-    DialogSupport::useEmbeddedTextFonts (customLookAndFeel);
+    QVDialogWindow::installLookAndFeels();
+    textView.setLookAndFeel (&textViewLookAndFeel);
 }
 
 void QVCopyrightDialog::createComponents()
 {
-    topSpacer = std::make_unique<JuceDialogCustomLookAndFeelWhiteSpacerComponent>();
-    topSpacer->setSize (JuceDialogCustomLookAndFeelWhiteSpacerComponent::size, JuceDialogCustomLookAndFeelWhiteSpacerComponent::size);
-    addCustomComponent (topSpacer.get());
+    topSpacer = addSpacer();
 
     textView.setReadOnly (true);
     textView.setFont (textFont);
@@ -50,9 +48,7 @@ void QVCopyrightDialog::createComponents()
     textView.setScrollbarThickness (scrollBarThickness);
     addCustomComponent (&textView);
 
-    bottomSpacer = std::make_unique<JuceDialogCustomLookAndFeelWhiteSpacerComponent>();
-    bottomSpacer->setSize (JuceDialogCustomLookAndFeelWhiteSpacerComponent::size, JuceDialogCustomLookAndFeelWhiteSpacerComponent::size);
-    addCustomComponent (bottomSpacer.get());
+    bottomSpacer = addSpacer();
 
     createButtons();
 }
@@ -69,36 +65,12 @@ void QVCopyrightDialog::createButtons()
     addCustomComponent (okButton.get());
 }
 
-void QVCopyrightDialog::visibilityChanged()
-{
-    if (isVisible())
-        resized();
-}
-
-float QVCopyrightDialog::getDesktopScaleFactor() const
-{
-    return scale * juce::Desktop::getInstance().getGlobalScaleFactor();
-}
-
-bool QVCopyrightDialog::keyPressed (const juce::KeyPress& key)
-{
-    if (! DialogSupport::isPlainReturn (key))
-        return juce::AlertWindow::keyPressed (key);
-
-    if (DialogSupport::canClick (okButton.get()))
-        okButton->triggerClick();
-    return true;
-}
-
 void QVCopyrightDialog::resized()
 {
-    // The alert window sizes itself from its content; this dialog is always 500 wide and
-    // places its parts itself (setBounds calls back here once with the new width).
-    if (getWidth() != dialogWidth)
-    {
-        setBounds (getX(), getY(), dialogWidth, getHeight());
+    // The alert window places the custom components itself; this dialog puts them where
+    // it wants them once the layout is done.
+    if (! keepDialogWidth())
         return;
-    }
 
     const auto w = getWidth();
     const auto h = getHeight();

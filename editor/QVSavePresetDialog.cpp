@@ -2,8 +2,6 @@
 
 #include "editor/DialogSupport.h"
 
-#include <BinaryData.h>
-
 namespace
 {
     constexpr juce::uint32 black = 0xff000000;
@@ -15,9 +13,8 @@ namespace
 
 QVSavePresetDialog::QVSavePresetDialog (const juce::String& title, const juce::String& message,
                                         juce::Component* associatedComponent)
-    : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associatedComponent)
+    : QVDialogWindow (title, message, associatedComponent)
 {
-    loadFonts();
     saveImage = DialogSupport::makeButtonImage (juce::Colour (black), juce::Colour (noBorder), 0.0f, false);
     saveHoverImage = DialogSupport::makeButtonImage (juce::Colour (black), juce::Colour (noBorder), 0.0f, true);
     cancelImage = DialogSupport::makeButtonImage (juce::Colour (white), juce::Colour (black), cancelBorderWidth, false);
@@ -26,21 +23,14 @@ QVSavePresetDialog::QVSavePresetDialog (const juce::String& title, const juce::S
 
 QVSavePresetDialog::~QVSavePresetDialog()
 {
-    // The look-and-feel is a member and dies before the alert window base.
+    // Before the content goes: a change of look-and-feel makes the alert window lay out its
+    // custom components again, which must still exist then.
     setLookAndFeel (nullptr);
-}
-
-void QVSavePresetDialog::loadFonts()
-{
-    buttonFont = DialogSupport::makeEmbeddedFont (BinaryData::SofiaSansLight_ttf, BinaryData::SofiaSansLight_ttfSize, fontHeight);
-    DialogSupport::useEmbeddedTextFonts (customLookAndFeel);
 }
 
 void QVSavePresetDialog::createComponents()
 {
-    spacer = std::make_unique<JuceDialogCustomLookAndFeelWhiteSpacerComponent>();
-    spacer->setSize (JuceDialogCustomLookAndFeelWhiteSpacerComponent::size, JuceDialogCustomLookAndFeelWhiteSpacerComponent::size);
-    addCustomComponent (spacer.get());
+    spacer = addSpacer();
 
     juce::Component::SafePointer<QVSavePresetDialog> self (this);
     nameInput = std::make_unique<DialogTextInput> (typedName, nameBoxWidth, nameBoxHeight, 0.0f, 0.0f,
@@ -80,36 +70,12 @@ void QVSavePresetDialog::createButtons()
     addCustomComponent (saveButton.get());
 }
 
-void QVSavePresetDialog::visibilityChanged()
-{
-    if (isVisible())
-        resized();
-}
-
-float QVSavePresetDialog::getDesktopScaleFactor() const
-{
-    return scale * juce::Desktop::getInstance().getGlobalScaleFactor();
-}
-
-bool QVSavePresetDialog::keyPressed (const juce::KeyPress& key)
-{
-    if (! DialogSupport::isPlainReturn (key))
-        return juce::AlertWindow::keyPressed (key);
-
-    if (DialogSupport::canClick (saveButton.get()))
-        saveButton->triggerClick();
-    return true;
-}
-
 void QVSavePresetDialog::resized()
 {
-    // The alert window sizes itself from its content; this dialog is always 500 wide and
-    // places its parts itself (setBounds calls back here once with the new width).
-    if (getWidth() != dialogWidth)
-    {
-        setBounds (getX(), getY(), dialogWidth, getHeight());
+    // The alert window places the custom components itself; this dialog puts them where
+    // it wants them once the layout is done.
+    if (! keepDialogWidth())
         return;
-    }
 
     const auto w = getWidth();
     const auto h = getHeight();

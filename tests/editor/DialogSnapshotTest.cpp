@@ -18,9 +18,7 @@ namespace
         dialog->scale = scale;
         dialog->setEscapeKeyCancels (false);
         dialog->createComponents();
-        dialog->setLookAndFeel (&dialog->customLookAndFeel);
-        if constexpr (std::is_same_v<Dialog, QVCopyrightDialog>)
-            dialog->textView.setLookAndFeel (&dialog->textViewLookAndFeel);
+        dialog->installLookAndFeels();
         dialog->setVisible (true);
         return dialog;
     }

@@ -3,10 +3,10 @@
 // through the window's peer (and the virtual X server's pointer follows them).
 
 #include "editor/Infobar.h"
-#include "platform/BrowserLauncher.h"
 #include "processor/DiagnosticsReport.h"
 
 #include "EditorTestSupport.h"
+#include "RecordedLaunches.h"
 #include "SyntheticInput.h"
 
 using namespace SyntheticInput;
@@ -20,11 +20,6 @@ namespace
         {
             EditorFixture::SetUp();
             endStartupSplash();
-            BrowserLauncher::setLaunchFunctionForTesting ([this] (const juce::StringArray& commandLine)
-            {
-                launches.add (commandLine.joinIntoString ("|"));
-                return true;
-            });
 
             auto& e = openEditor();
             window = std::make_unique<juce::Component>();
@@ -44,7 +39,6 @@ namespace
                 window->removeChildComponent (editor.get());
             editor.reset();
             window.reset();
-            BrowserLauncher::setLaunchFunctionForTesting ({});
             EditorFixture::TearDown();
         }
 
@@ -59,7 +53,8 @@ namespace
 
         std::unique_ptr<juce::Component> window;
         Infobar* bar = nullptr;
-        juce::StringArray launches;
+        RecordedLaunches recorded;
+        juce::StringArray& launches = recorded.launches;
     };
 }
 

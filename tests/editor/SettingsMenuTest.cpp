@@ -3,9 +3,9 @@
 
 #include "editor/Infobar.h"
 #include "editor/SettingsMenu.h"
-#include "platform/BrowserLauncher.h"
 
 #include "EditorTestSupport.h"
+#include "RecordedLaunches.h"
 #include "SyntheticInput.h"
 
 using namespace SyntheticInput;
@@ -36,17 +36,6 @@ namespace
         {
             EditorFixture::SetUp();
             endStartupSplash();
-            BrowserLauncher::setLaunchFunctionForTesting ([this] (const juce::StringArray& commandLine)
-            {
-                launches.add (commandLine.joinIntoString ("|"));
-                return true;
-            });
-        }
-
-        void TearDown() override
-        {
-            BrowserLauncher::setLaunchFunctionForTesting ({});
-            EditorFixture::TearDown();
         }
 
         SettingsMenu& menuOf (PluginProcessorEditor& e)
@@ -65,7 +54,8 @@ namespace
             item->action();
         }
 
-        juce::StringArray launches;
+        RecordedLaunches recorded;
+        juce::StringArray& launches = recorded.launches;
     };
 }
 
