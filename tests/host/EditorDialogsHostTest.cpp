@@ -119,12 +119,20 @@ namespace
             juce::String error;
             window = HostedEditorWindow::open (plugin->instance(), { 60, 40 }, error);
             ASSERT_NE (window, nullptr) << error;
-            // The plug-in shows its splash during its first second, then the main screen.
-            HostedEditorWindow::pump (1600);
             const auto bounds = window->getEditorScreenBounds();
             editorOrigin = bounds.getPosition();
             ASSERT_EQ (bounds.getWidth(), editorWidth);
             ASSERT_EQ (bounds.getHeight(), editorHeight);
+
+            // The plug-in shows its splash (white) during its first second, then the main
+            // screen with the dark info bar; on a busy machine that can take a while.
+            const auto infobarShown = [this]
+            {
+                const auto pixels = window->captureEditor();
+                return pixels.isValid() && pixels.getPixelAt (100, 417 + 14) == juce::Colour (0xff1f1f1fu);
+            };
+            ASSERT_TRUE (HostedEditorWindow::pumpUntil (infobarShown, 10000)) << "the info bar never showed";
+            HostedEditorWindow::pump (100);
         }
 
         void closeEditor()
@@ -139,28 +147,70 @@ namespace
             return { "mousemove", juce::String (p.x), juce::String (p.y) };
         }
 
-        void clickLogo (const juce::String& heldKey = {})
+        // Clicks at an editor position (with a key held) until the effect shows, at most
+        // three times. The pointer arrives first (the plug-in sees the hover), then the
+        // window under it gets the input focus, as a window manager would give it on a
+        // click: without one, a JUCE pop-up closes itself at once when no window of its
+        // process is focused. On this crowded machine an X click now and then never reaches
+        // the plug-in (the same happens to the other hosted-editor tests' clicks), so a
+        // click whose effect did not show is repeated; one that did is never repeated.
+        bool clickUntil (juce::Point<int> editorPoint, const std::function<bool()>& effect,
+                         const juce::String& heldKey = {})
         {
-            auto arguments = at (logoCentre);
-            if (heldKey.isNotEmpty())
-                arguments.addArray ({ "keydown", heldKey });
-            arguments.addArray ({ "click", "1" });
-            if (heldKey.isNotEmpty())
-                arguments.addArray ({ "keyup", heldKey });
-            xdotool (arguments);
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                xdotool (at (editorPoint), 150);
+                const auto pointer = xdotool ({ "getmouse", "--shell" }, 0);
+                const auto windowId = pointer.fromFirstOccurrenceOf ("WINDOW=", false, false)
+                                          .upToFirstOccurrenceOf ("\n", false, false).trim();
+                if (windowId.isNotEmpty())
+                    xdotool ({ "windowfocus", windowId }, 50);
+
+                juce::StringArray arguments;
+                if (heldKey.isNotEmpty())
+                    arguments.addArray ({ "keydown", heldKey });
+                arguments.addArray ({ "click", "1" });
+                if (heldKey.isNotEmpty())
+                    arguments.addArray ({ "keyup", heldKey });
+                xdotool (arguments, 100);
+
+                if (HostedEditorWindow::pumpUntil (effect, 2000))
+                    return true;
+            }
+            return false;
         }
 
+        bool clickLogo (const std::function<bool()>& effect, const juce::String& heldKey = {})
+        {
+            return clickUntil (logoCentre, effect, heldKey);
+        }
+
+        bool menuIsOpen() const { return ! findWindow ("menu").isEmpty(); }
+
         // Opens the settings menu and picks an entry with the keyboard: the arrow keys and
-        // Return as xdotool names them.
+        // Return as xdotool names them, "|" for a pause that lets a sub-menu open.
         void chooseFromTheMenu (const juce::StringArray& keys)
         {
-            clickLogo();
-            // Let the pop-up appear before looking for it.
-            HostedEditorWindow::pump (300);
-            ASSERT_FALSE (waitForWindow ("menu").isEmpty()) << "the settings menu did not open";
+            if (! clickLogo ([this] { return menuIsOpen(); }))
+            {
+                const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("menu-missing.png");
+                shot.deleteFile();
+                juce::FileOutputStream out (shot);
+                juce::PNGImageFormat().writeImageToStream (HostedEditorWindow::captureScreen(), out);
+                FAIL() << "the settings menu did not open; the screen is in " << shot.getFullPathName();
+            }
             xdotool (at ({ editorWidth / 2, editorHeight / 2 }), 500);
             juce::StringArray arguments { "key", "--delay", "80" };
-            arguments.addArray (keys);
+            for (const auto& key : keys)
+            {
+                if (key != "|")
+                {
+                    arguments.add (key);
+                    continue;
+                }
+                xdotool (arguments, 500);
+                arguments = { "key", "--delay", "80" };
+            }
             xdotool (arguments, 600);
         }
 
@@ -223,16 +273,19 @@ TEST_F (EditorDialogsHost, SavePresetFromTheMenuSavesTheTypedName)
 
 TEST_F (EditorDialogsHost, ShiftClickOnTheLogoCopiesTheDiagnosticsReport)
 {
-    clickLogo ("shift");
-    const auto copied = runWhilePumping ({ "xclip", "-o", "-selection", "clipboard" }, 0);
+    juce::String copied;
+    clickLogo ([&]
+    {
+        copied = runWhilePumping ({ "xclip", "-o", "-selection", "clipboard" }, 0);
+        return copied.isNotEmpty();
+    }, "shift");
     EXPECT_TRUE (copied.startsWith ("Debug Info: \n\n-- Processor --")) << copied.substring (0, 100);
     EXPECT_TRUE (copied.contains ("\nFormat: VST3")) << copied;
 }
 
 TEST_F (EditorDialogsHost, AltClickOnTheLogoSavesAScreenshotOfTheEditorAtFourTimesItsSize)
 {
-    clickLogo ("alt");
-    HostedPlugin::waitUntil ([this] { return home.getChildFile ("Desktop").getNumberOfChildFiles (juce::File::findFiles) > 0; }, 3000);
+    clickLogo ([this] { return home.getChildFile ("Desktop").getNumberOfChildFiles (juce::File::findFiles) > 0; }, "alt");
 
     const auto shots = home.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
     ASSERT_EQ (shots.size(), 1);
@@ -247,7 +300,7 @@ TEST_F (EditorDialogsHost, ClosingTheEditorWithTheMenuOrADialogOpenAndReopeningI
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
-        clickLogo();
+        ASSERT_TRUE (clickLogo ([this] { return menuIsOpen(); }));
         closeEditor();
         EXPECT_TRUE (findWindow ("menu").isEmpty()) << "no pop-up outlives the editor";
         openEditor();
@@ -294,7 +347,7 @@ TEST_F (EditorDialogsHost, EveryOtherSettingsMenuEntryAndTheLinkWork)
     EXPECT_EQ (stateProperty (*plugin, "shouldFadeOut"), "0") << "Disable Fade-out";
 
     // Load Preset > Default Presets > the second factory preset.
-    chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Right", "Right", "Down", "Return" });
+    chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Right", "|", "Right", "|", "Down", "Return" });
     EXPECT_EQ (stateProperty (*plugin, "presetName"), "Classic Vinyl Spindown");
 
     chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
@@ -302,9 +355,7 @@ TEST_F (EditorDialogsHost, EveryOtherSettingsMenuEntryAndTheLinkWork)
     EXPECT_EQ (launched()[1], presetRoot.getFullPathName()) << "View Preset Folder opens the root";
 
     // The link in the status line opens the maker's page with the link's value.
-    xdotool (at ({ editorWidth / 2, 417 + 14 }), 300);
-    xdotool ({ "click", "1" });
-    HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 3; }, 3000);
+    clickUntil ({ editorWidth / 2, 417 + 14 }, [&] { return launched().size() >= 3; });
     EXPECT_TRUE (launched()[2].startsWith ("https://quorin-dsp.invalid/")) << launched()[2];
     EXPECT_TRUE (launched()[2].contains ("infobar-link")) << launched()[2];
 
