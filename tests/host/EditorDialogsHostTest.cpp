@@ -1,8 +1,11 @@
 // The editor through the real host path: the built VST3 bundle loaded by JUCE's VST3 host,
 // its editor in a host window on a virtual X server, driven by real X input (xdotool)
-// while the host pumps its message loop. Covers the settings menu's "Save Preset" with a
-// typed name, the diagnostics copy on Shift-click (read back from the X clipboard), the
-// screenshot on Alt-click, and closing the editor with a dialog or the menu still open.
+// while the host pumps its message loop. Covers every entry of the settings menu ("Save
+// Preset" with a typed name, the licence viewer, the manual, fade-out, preset loading, the
+// preset folder, the scale), the info bar's link, the diagnostics copy on Shift-click (read
+// back from the X clipboard), the screenshot on Alt-click, and closing the editor with a
+// dialog or the menu still open. What the plug-in opens in a browser or file manager goes
+// to a stand-in xdg-open that writes it down.
 
 #include "tests/host/HostTestSupport.h"
 #include "tests/support/ScopedTestHome.h"
