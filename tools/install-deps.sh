@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkgconf ccache
           libxcursor-dev libxrender-dev libxinerama-dev libxrandr-dev
           libwebp-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
           xvfb xauth fonts-dejavu-core
-          clang-19 libclang-rt-19-dev llvm-19)
+          clang-19 libclang-rt-19-dev llvm-19
+          woff2 librsvg2-bin python3-fonttools)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -38,21 +38,30 @@ constexpr int areaHeight = 400;
 class CurveComponentTest : public EditorFixture
 {
 protected:
-    CurveComponentTest()
+    void SetUp() override
     {
+        EditorFixture::SetUp();
+        openEditor();
         processor->setPresetState ({ false, "Default Preset" });
-        curve.setBounds (0, 0, areaWidth, areaHeight);
+        curvePointer = std::make_unique<CurveComponent> (*editor);
+        curvePointer->setBounds (0, 0, areaWidth, areaHeight);
+    }
+
+    void TearDown() override
+    {
+        curvePointer.reset();
+        EditorFixture::TearDown();
     }
 
     void setModelCurve (const Model::Curve& c)
     {
         processor->curve = c;
-        curve.updateFromModel();
+        curve().updateFromModel();
     }
 
     DraggablePoint& handle (const juce::String& id)
     {
-        auto* point = dynamic_cast<DraggablePoint*> (curve.findChildWithID (id));
+        auto* point = dynamic_cast<DraggablePoint*> (curve().findChildWithID (id));
         jassert (point != nullptr);
         return *point;
     }
@@ -61,7 +70,8 @@ protected:
 
     juce::String status() const { return juce::String (editor->statusMessage); }
 
-    CurveComponent curve { *editor };
+    std::unique_ptr<CurveComponent> curvePointer;
+    CurveComponent& curve() { return *curvePointer; }
 };
 
 //==============================================================================
@@ -86,7 +96,7 @@ TEST_P (HandleDragRules, KeepsTheHandlesInsideAndInOrder)
     dragChild (handle (c.handleId), centreOf (c.handleId), { c.target });
 
     expectCurveNear (processor->curve, c.after, c.name);
-    expectCurveNear (curve.getCurvePercent(), c.after, c.name);
+    expectCurveNear (curve().getCurvePercent(), c.after, c.name);
 
     const bool changed = processor->curve != c.before;
     EXPECT_EQ (editor->undoManager.canUndo(), changed) << c.name;
@@ -212,9 +222,9 @@ TEST_F (CurveComponentTest, ResizeKeepsTheHandlesAtTheirPercentages)
 
     for (auto size : { juce::Point<int> { 1113, 638 }, juce::Point<int> { 742, 415 }, juce::Point<int> { 333, 111 } })
     {
-        curve.setSize (size.x, size.y);
+        curve().setSize (size.x, size.y);
         const float w = (float) size.x, h = (float) size.y;
-        expectCurveNear (curve.getCurvePercent(), processor->curve, "size " + std::to_string (size.x));
+        expectCurveNear (curve().getCurvePercent(), processor->curve, "size " + std::to_string (size.x));
         EXPECT_FLOAT_EQ (centreOf ("curveControl2").x, 45.0f / 100.0f * w);
         EXPECT_FLOAT_EQ (centreOf ("curveEndPoint").y, 90.0f / 100.0f * h);
         EXPECT_EQ (handle ("curveEndPoint").getBounds().getCentre(),
@@ -261,7 +271,7 @@ TEST_P (ProgressFill, CoversThePartOfTheRunAlreadyPlayed)
     *processor->spinDownModeParameter = c.mode;
     runTimers();
 
-    const auto image = curve.createComponentSnapshot (curve.getLocalBounds(), true, 1.0f);
+    const auto image = curve().createComponentSnapshot (curve().getLocalBounds(), true, 1.0f);
     const auto fillAlpha = juce::Colour::fromString ("661A375A").getAlpha();
     EXPECT_EQ (image.getPixelAt (80, 395).getAlpha() == fillAlpha, c.leftFilled);
     EXPECT_EQ (image.getPixelAt (720, 395).getAlpha() == fillAlpha, c.rightFilled);

@@ -30,6 +30,12 @@ constexpr int switchBlocks = 80;   // longer than the engines' crossfades
 class CurveDragAudioSafety : public EditorFixture
 {
 protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        openEditor();
+    }
+
     SwitchablePlayHead playHead;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// In-process editor tests: a booted processor with its editor in a scratch home folder, and
-// synthetic mouse gestures delivered straight to real components (the same handlers a window
-// would call), so a test can drag a handle or click a button without a window.
+// A processor with its editor, as a host has them while the editor window is open, each
+// test in its own home folder (settings file, presets, desktop); and synthetic mouse
+// gestures delivered straight to real components (the handlers a window would call), so a
+// test can drag a handle or click without a window.
 
 #include "editor/PluginProcessorEditor.h"
 #include "processor/PluginProcessor.h"
@@ -76,12 +77,42 @@ inline void clickChild (juce::Component& child)
     child.mouseUp (makeMouseEvent (child, centre, centre, false, juce::ModifierKeys()));
 }
 
+// Counts the host notifications the processor sends.
+class HostNotificationCounter : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++nonParameterStateChanges;
+    }
+
+    int nonParameterStateChanges = 0;
+};
+
 class EditorFixture : public ::testing::Test
 {
 protected:
-    ScopedTestHome home;
-    std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
-    std::unique_ptr<PluginProcessorEditor> editor = std::make_unique<PluginProcessorEditor> (*processor);
+    void SetUp() override
+    {
+        processor = std::make_unique<PluginProcessor>();
+        processor->addListener (&host);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        if (processor != nullptr)
+            processor->removeListener (&host);
+        processor.reset();
+    }
+
+    PluginProcessorEditor& openEditor()
+    {
+        editor = std::make_unique<PluginProcessorEditor> (*processor);
+        return *editor;
+    }
 
     // Lets the sections' 16 ms timers see the processor's values.
     static void runTimers (int ms = 60)
@@ -89,4 +120,15 @@ protected:
         const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
         runMessageLoopUntil ([until] { return juce::Time::getMillisecondCounterHiRes() >= until; }, ms + 1000);
     }
+
+    // Lets the processor's start-up second pass without waiting for it.
+    void endStartupSplash()
+    {
+        processor->startupSplashPending.exchange (false);
+    }
+
+    ScopedTestHome home;
+    HostNotificationCounter host;
+    std::unique_ptr<PluginProcessor> processor;
+    std::unique_ptr<PluginProcessorEditor> editor;
 };

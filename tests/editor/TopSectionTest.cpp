@@ -25,10 +25,18 @@ struct ParameterEvents : public juce::AudioProcessorParameter::Listener
 class TopSectionTest : public EditorFixture
 {
 protected:
-    TopSectionTest()
+    void SetUp() override
     {
+        EditorFixture::SetUp();
+        openEditor();
         bar = std::make_unique<TopSection> (*editor);
         bar->setBounds (0, 0, barWidth, barHeight);
+    }
+
+    void TearDown() override
+    {
+        bar.reset();
+        EditorFixture::TearDown();
     }
 
     SvgButton& button (const juce::String& id)
