@@ -97,7 +97,12 @@ std::unique_ptr<juce::Component> DialogsSection::openDialog (DialogKind kind)
         dialog->addToDesktop (juce::ComponentPeer::windowIsTemporary);
 
     if (associated != nullptr)
-        dialog->centreAroundComponent (associated, dialog->getWidth(), dialog->getHeight());
+    {
+        if (auto* window = dynamic_cast<juce::TopLevelWindow*> (dialog.get()))
+            window->centreAroundComponent (associated, dialog->getWidth(), dialog->getHeight());
+        else
+            dialog->setCentrePosition (associated->getScreenBounds().getCentre());
+    }
 
     // Modal without a callback that could delete it: the layer alone destroys it.
     dialog->setVisible (true);

@@ -38,7 +38,7 @@ TEST_F (EditorFixture, RequestFlagsOpenAndCloseDialogsLicenceViewerFirst)
     processor->savePresetDialogRequested.exchange (true);
     processor->copyrightDialogRequested.exchange (true);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog != nullptr && layer.copyrightDialog != nullptr; }, 1000));
-    EXPECT_EQ (dialogs.made, juce::StringArray ({ "copyright", "savePreset" }));
+    EXPECT_EQ (dialogs.made, juce::StringArray ("copyright", "savePreset"));
     EXPECT_EQ (dialogs.associatedEditors[0], &e);
     EXPECT_TRUE (layer.savePresetDialog->isCurrentlyModal (false) || layer.copyrightDialog->isCurrentlyModal (false));
 
@@ -64,5 +64,5 @@ TEST_F (EditorFixture, ADialogOpenWhenTheEditorClosesOpensAgainInTheNextEditor)
 
     auto& layer = *openEditor().pluginInterface->realtimeScreen->dialogs;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog != nullptr; }, 1000));
-    EXPECT_EQ (dialogs.made, juce::StringArray ({ "savePreset", "savePreset" }));
+    EXPECT_EQ (dialogs.made, juce::StringArray ("savePreset", "savePreset"));
 }

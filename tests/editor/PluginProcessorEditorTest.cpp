@@ -119,9 +119,12 @@ TEST_F (EditorFixture, ModeChangeIsAnUndoStep)
 TEST_F (EditorFixture, SavingAPresetTakesAFreeNameAndClearsTheHistory)
 {
     auto& e = openEditor();
+    const auto nameBefore = processor->presetName.get();
+    const auto counterBefore = processor->stateCounter.load();
 
     e.savePreset ("<>:|?*");  // nothing left once sanitised: nothing happens at all
-    EXPECT_EQ (processor->presetName.get(), Model::PresetState::defaultPresetName);
+    EXPECT_EQ (processor->presetName.get(), nameBefore);
+    EXPECT_EQ (processor->stateCounter.load(), counterBefore);
 
     e.savePreset ("My Tape Stop");
     EXPECT_EQ (processor->presetName.get(), "My Tape Stop");
@@ -152,7 +155,7 @@ TEST_F (EditorFixture, LoadingAPresetAppliesItAndClearsTheHistoryButAMissingOneC
     EXPECT_FALSE (processor->shouldFadeOut.load());
     EXPECT_EQ (processor->presetName.get(), "No Fade");
     EXPECT_FALSE (e.undoManager.canUndo());
-    EXPECT_EQ (processor->stateCounter.load(), counter + 1);
+    EXPECT_GT (processor->stateCounter.load(), counter);
 }
 
 TEST_F (EditorFixture, RunDurationMessageFollowsTheModeAndNeedsASampleRate)

@@ -53,7 +53,7 @@ TEST (BrowserLauncher, ShellCharactersTravelAsOneLiteralArgument)
     RecordedLaunches recorded;
     ASSERT_TRUE (BrowserLauncher::openWebAddress (address));
     ASSERT_EQ (recorded.launches.size(), 1);
-    EXPECT_EQ (recorded.launches[0], juce::StringArray ({ "xdg-open", address }));
+    EXPECT_EQ (recorded.launches[0], juce::StringArray ("xdg-open", address));
 }
 
 TEST (BrowserLauncher, RealLaunchRunsNoShell)
@@ -65,7 +65,7 @@ TEST (BrowserLauncher, RealLaunchRunsNoShell)
     const auto record = folder.getChildFile ("arguments");
     const auto marker = folder.getChildFile ("pwned");
     const auto fake = folder.getChildFile ("xdg-open");
-    fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.getFullPathName() + "\"\n");
+    fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.getFullPathName() + "\"\n", false, false, "\n");
     fake.setExecutePermission (true);
 
     const juce::String oldPath (std::getenv ("PATH"));
@@ -92,5 +92,5 @@ TEST (BrowserLauncher, FoldersOpenOnlyWhenTheyExist)
     EXPECT_TRUE (BrowserLauncher::openFolder (folder));
     EXPECT_FALSE (BrowserLauncher::openFolder (folder.getChildFile ("no such folder here")));
     ASSERT_EQ (recorded.launches.size(), 1);
-    EXPECT_EQ (recorded.launches[0], juce::StringArray ({ "xdg-open", folder.getFullPathName() }));
+    EXPECT_EQ (recorded.launches[0], juce::StringArray ("xdg-open", folder.getFullPathName()));
 }
