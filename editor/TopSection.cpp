@@ -46,6 +46,15 @@ std::unique_ptr<juce::Drawable> loadDrawable (const char* data, int size)
     return juce::Drawable::createFromImageData (data, (size_t) size);
 }
 
+// Button artwork that failed to load becomes an empty drawable: the button is then a
+// padding-sized blank, and the layout and everything else keep working.
+std::unique_ptr<juce::Drawable> loadButtonArtwork (const char* data, int size)
+{
+    if (auto drawable = loadDrawable (data, size))
+        return drawable;
+    return std::make_unique<juce::DrawableComposite>();
+}
+
 // The two modes of the "Spin Down Mode" parameter.
 constexpr int spindownMode = 1;
 constexpr int spinupMode = 2;
@@ -88,15 +97,15 @@ TopSection::~TopSection()
 void TopSection::loadDrawables()
 {
     logoDrawable = loadDrawable (BinaryData::plugin_logo_svg, BinaryData::plugin_logo_svgSize);
-    spindownDrawable = loadDrawable (BinaryData::spindown_button_svg, BinaryData::spindown_button_svgSize);
-    cancelDrawable = loadDrawable (BinaryData::cancel_button_svg, BinaryData::cancel_button_svgSize);
-    spinupDrawable = loadDrawable (BinaryData::spinup_button_svg, BinaryData::spinup_button_svgSize);
-    modeSpinupDrawable = loadDrawable (BinaryData::mode_spinup_button_svg, BinaryData::mode_spinup_button_svgSize);
-    modeSpindownDrawable = loadDrawable (BinaryData::mode_spindown_button_svg, BinaryData::mode_spindown_button_svgSize);
-    fadeDrawable = loadDrawable (BinaryData::fade_button_svg, BinaryData::fade_button_svgSize);
-    noFadeDrawable = loadDrawable (BinaryData::no_fade_button_svg, BinaryData::no_fade_button_svgSize);
-    arrowLeftDrawable = loadDrawable (BinaryData::small_white_arrow_left_svg, BinaryData::small_white_arrow_left_svgSize);
-    arrowRightDrawable = loadDrawable (BinaryData::small_white_arrow_right_svg, BinaryData::small_white_arrow_right_svgSize);
+    spindownDrawable = loadButtonArtwork (BinaryData::spindown_button_svg, BinaryData::spindown_button_svgSize);
+    cancelDrawable = loadButtonArtwork (BinaryData::cancel_button_svg, BinaryData::cancel_button_svgSize);
+    spinupDrawable = loadButtonArtwork (BinaryData::spinup_button_svg, BinaryData::spinup_button_svgSize);
+    modeSpinupDrawable = loadButtonArtwork (BinaryData::mode_spinup_button_svg, BinaryData::mode_spinup_button_svgSize);
+    modeSpindownDrawable = loadButtonArtwork (BinaryData::mode_spindown_button_svg, BinaryData::mode_spindown_button_svgSize);
+    fadeDrawable = loadButtonArtwork (BinaryData::fade_button_svg, BinaryData::fade_button_svgSize);
+    noFadeDrawable = loadButtonArtwork (BinaryData::no_fade_button_svg, BinaryData::no_fade_button_svgSize);
+    arrowLeftDrawable = loadButtonArtwork (BinaryData::small_white_arrow_left_svg, BinaryData::small_white_arrow_left_svgSize);
+    arrowRightDrawable = loadButtonArtwork (BinaryData::small_white_arrow_right_svg, BinaryData::small_white_arrow_right_svgSize);
 }
 
 void TopSection::loadFonts()
@@ -135,20 +144,15 @@ std::unique_ptr<SvgButton> TopSection::makeButton (const juce::String& name, con
 
 void TopSection::createSpindownButtons()
 {
-    // A drawable that failed to load would leave the button without artwork; an empty
-    // drawable keeps the layout working.
-    const juce::DrawableComposite empty;
-    auto artwork = [&empty] (const std::unique_ptr<juce::Drawable>& d) -> const juce::Drawable& { return d != nullptr ? *d : empty; };
-
-    spindownButton = makeButton ("SpindownButton", "spindownButton", artwork (spindownDrawable), spindownHint, &TopSection::startSpin);
-    cancelButton = makeButton ("CancelButton", "cancelButton", artwork (cancelDrawable), cancelHint, &TopSection::cancelSpin);
-    spinupButton = makeButton ("SpinupButton", "spinupButton", artwork (spinupDrawable), spinupHint, &TopSection::startSpin);
-    modeSpindownButton = makeButton ("ModeSpindownButton", "modeSpindownButton", artwork (modeSpindownDrawable),
+    spindownButton = makeButton ("SpindownButton", "spindownButton", *spindownDrawable, spindownHint, &TopSection::startSpin);
+    cancelButton = makeButton ("CancelButton", "cancelButton", *cancelDrawable, cancelHint, &TopSection::cancelSpin);
+    spinupButton = makeButton ("SpinupButton", "spinupButton", *spinupDrawable, spinupHint, &TopSection::startSpin);
+    modeSpindownButton = makeButton ("ModeSpindownButton", "modeSpindownButton", *modeSpindownDrawable,
                                      modeSpindownHint, &TopSection::setModeToSpinup);
-    modeSpinupButton = makeButton ("ModeSpinupButton", "modeSpinupButton", artwork (modeSpinupDrawable),
+    modeSpinupButton = makeButton ("ModeSpinupButton", "modeSpinupButton", *modeSpinupDrawable,
                                    modeSpinupHint, &TopSection::setModeToSpindown);
-    fadeButton = makeButton ("FadeButton", "fadeButton", artwork (fadeDrawable), fadeHint, &TopSection::disableFading);
-    noFadeButton = makeButton ("NoFadeButton", "noFadeButton", artwork (noFadeDrawable), noFadeHint, &TopSection::enableFading);
+    fadeButton = makeButton ("FadeButton", "fadeButton", *fadeDrawable, fadeHint, &TopSection::disableFading);
+    noFadeButton = makeButton ("NoFadeButton", "noFadeButton", *noFadeDrawable, noFadeHint, &TopSection::enableFading);
 
     for (auto* button : { modeSpindownButton.get(), modeSpinupButton.get(), fadeButton.get(), noFadeButton.get(),
                           spindownButton.get(), spinupButton.get(), cancelButton.get() })
@@ -157,12 +161,9 @@ void TopSection::createSpindownButtons()
 
 void TopSection::createPresetSelectorButtons()
 {
-    const juce::DrawableComposite empty;
-    presetLeftButton = makeButton ("PresetLeftButton", "presetLeftButton",
-                                   arrowLeftDrawable != nullptr ? *arrowLeftDrawable : empty,
+    presetLeftButton = makeButton ("PresetLeftButton", "presetLeftButton", *arrowLeftDrawable,
                                    presetLeftHint, &TopSection::loadPreviousPreset);
-    presetRightButton = makeButton ("PresetRightButton", "presetRightButton",
-                                    arrowRightDrawable != nullptr ? *arrowRightDrawable : empty,
+    presetRightButton = makeButton ("PresetRightButton", "presetRightButton", *arrowRightDrawable,
                                     presetRightHint, &TopSection::loadNextPreset);
     addAndMakeVisible (*presetLeftButton);
     addAndMakeVisible (*presetRightButton);

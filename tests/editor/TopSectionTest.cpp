@@ -108,7 +108,7 @@ TEST_F (TopSectionTest, NameTooWideForItsAreaEndsInAnEllipsis)
     processor->setPresetState ({ true, "A preset name far too long to fit between the two arrows" });
     runTimers();
 
-    const auto& glyphs = bar->getPresetNameGlyphs();
+    auto glyphs = bar->getPresetNameGlyphs();
     ASSERT_GT (glyphs.getNumGlyphs(), 3);
     const auto bounds = glyphs.getBoundingBox (0, -1, true);
     EXPECT_GE (bounds.getX(), 296.0f);
