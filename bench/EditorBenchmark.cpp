@@ -4,20 +4,36 @@
 //    transform, clipped to the strip);
 //  - one drag step of the end point (limits, order, publish to the audio side, layout) plus the
 //    full repaint it asks for.
+//  - the whole editor in a real window (needs an X server, e.g. xvfb-run): the message
+//    thread's CPU time over a few seconds while a run plays (progress moving as the audio
+//    thread would move it) and while nothing happens, as a share of one core.
 // Both at editor scale 1.0 and 1.5. Timed as whole batches of 64 steps per iteration:
 // divide the time per iteration by 64 for one step.
 
 #include "editor/CurveComponent.h"
 #include "editor/DraggablePoint.h"
+#include "editor/PluginInterface.h"
 #include "editor/PluginProcessorEditor.h"
+#include "editor/RealtimeScreen.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <cmath>
 #include <memory>
+#include <thread>
+
+namespace juce
+{
+    // JUCE's own loop step on Linux (the modal loop helpers are off in this build).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -113,11 +129,83 @@ void dragStep (benchmark::State& state)
     end->mouseUp (mouseEventFor (*end, end->getCentre(), press, true));
     state.SetItemsProcessed (state.iterations() * stepsPerIteration);
 }
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// Runs the message loop for the given wall time, sleeping in the system's event wait
+// between messages (as a host's loop does), and returns this thread's CPU time meanwhile.
+double runMessageLoopFor (double seconds)
+{
+    const double cpuBefore = threadCpuSeconds();
+    const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    return threadCpuSeconds() - cpuBefore;
+}
+
+void windowedEditor (benchmark::State& state)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty() || std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs an X server (run under xvfb-run)");
+        return;
+    }
+
+    const float scale = (float) state.range (0) / 10.0f;
+    const bool runPlaying = state.range (1) != 0;
+    constexpr double windowSeconds = 3.0;
+
+    PluginProcessor processor;
+    processor.startupSplashPending.exchange (false);
+    auto editor = std::make_unique<PluginProcessorEditor> (processor);
+    editor->scalingManager.setScale (scale);
+    editor->applyScale();
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setTopLeftPosition (40, 40);
+    editor->setVisible (true);
+    runMessageLoopFor (0.5);   // the window maps, the splash gives way, the first paints pass
+
+    // The audio thread's part: the progress of a 10 s run, written every millisecond.
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (! stop.load())
+        {
+            const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            processor.progress.exchange ((float) std::fmod (elapsed / 10.0, 1.0));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    if (! runPlaying)
+        stop = true;
+    processor.isPlaying.exchange (runPlaying);
+
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        cpu = runMessageLoopFor (windowSeconds);
+        state.SetIterationTime (cpu);
+    }
+    stop = true;
+    audio.join();
+
+    state.counters["core_percent"] = cpu / windowSeconds * 100.0;
+    state.counters["ms_per_16ms_tick"] = cpu * 1000.0 / (windowSeconds * 1000.0 / 16.0);
+    editor.reset();
+}
 } // namespace
 
 // Argument: editor scale times ten.
 BENCHMARK (progressTick)->Arg (10)->Arg (15)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dragStep)->Arg (10)->Arg (15)->Unit (benchmark::kMicrosecond);
+// Arguments: editor scale times ten, run playing (1) or idle (0). One 3 s window each.
+BENCHMARK (windowedEditor)->Args ({ 10, 1 })->Args ({ 15, 1 })->Args ({ 10, 0 })->Args ({ 15, 0 })
+    ->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
