@@ -1,6 +1,7 @@
 #include "editor/CurveComponent.h"
 
 #include "editor/PluginProcessorEditor.h"
+#include "editor/PolledValue.h"
 #include "processor/PluginProcessor.h"
 #include "processor/UndoableStateCommand.h"
 
@@ -335,46 +336,15 @@ void CurveComponent::paint (juce::Graphics& g)
 void CurveComponent::timerCallback()
 {
     auto& processor = editor.processor;
-    bool changed = false;
 
-    const bool run = processor.spinDownParameter->get();
-    if (run != lastRunActive)
-    {
-        lastRunActive = run;
-        changed = true;
-    }
+    bool changed = takeIfChanged (lastRunActive, processor.spinDownParameter->get());
+    changed |= takeIfChanged (lastMode, processor.spinDownModeParameter->get());
+    changed |= takeIfChanged (lastStateCounter, processor.stateCounter.load());
+    const bool progressChanged = takeIfChanged (lastProgress, processor.progress.load());
 
-    const int mode = processor.spinDownModeParameter->get();
-    if (mode != lastMode)
-    {
-        lastMode = mode;
-        changed = true;
-    }
+    const bool playingChanged = takeIfChanged (lastIsPlaying, processor.isPlaying.load());
 
-    const int counter = processor.stateCounter.load();
-    if (counter != lastStateCounter)
-    {
-        lastStateCounter = counter;
-        changed = true;
-    }
-
-    bool progressChanged = false;
-    const float progress = processor.progress.load();
-    if (progress != lastProgress)
-    {
-        lastProgress = progress;
-        progressChanged = true;
-    }
-
-    const bool playing = processor.isPlaying.load();
-    if (playing != lastIsPlaying)
-    {
-        lastIsPlaying = playing;
-        updateFromModel();
-        return;
-    }
-
-    if (changed)
+    if (playingChanged || changed)
     {
         updateFromModel();
         return;

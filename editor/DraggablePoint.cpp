@@ -2,6 +2,8 @@
 
 #include "editor/CurveComponent.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour handleFillColour { 0xffffffff };
@@ -29,35 +31,30 @@ juce::Point<float> limitDraggedCentre (juce::Point<float> wanted, juce::Point<fl
 void keepHandleOrder (HandleCentres& centres, int draggedIndex)
 {
     auto& start = centres[startSlot];
-    auto& control1 = centres[control1Slot];
-    auto& control2 = centres[control2Slot];
     auto& end = centres[endSlot];
 
-    // The rules run in a fixed order; the dragged handle pushes the other one.
-    if (start.y > control1.y && draggedIndex == DraggablePoint::control1Index)
-        start.y = control1.y;
-
-    if (control1.x > end.x)
+    // The rules run in a fixed order, control 1's before control 2's; the dragged handle
+    // pushes the other one.
+    const std::pair<int, int> controls[] = { { control1Slot, DraggablePoint::control1Index },
+                                             { control2Slot, DraggablePoint::control2Index } };
+    for (const auto& [slot, controlIndex] : controls)
     {
-        if (draggedIndex == DraggablePoint::control1Index)
-            end.x = control1.x;
-        else if (draggedIndex == DraggablePoint::endIndex)
-            control1.x = end.x;
+        auto& control = centres[(size_t) slot];
+
+        if (start.y > control.y && draggedIndex == controlIndex)
+            start.y = control.y;
+
+        if (control.x > end.x)
+        {
+            if (draggedIndex == controlIndex)
+                end.x = control.x;
+            else if (draggedIndex == DraggablePoint::endIndex)
+                control.x = end.x;
+        }
+
+        // The start never moves sideways, so this may come before the other control's rules.
+        control.x = juce::jmax (start.x, control.x);
     }
-
-    if (start.y > control2.y && draggedIndex == DraggablePoint::control2Index)
-        start.y = control2.y;
-
-    if (control2.x > end.x)
-    {
-        if (draggedIndex == DraggablePoint::control2Index)
-            end.x = control2.x;
-        else if (draggedIndex == DraggablePoint::endIndex)
-            control2.x = end.x;
-    }
-
-    control1.x = juce::jmax (start.x, control1.x);
-    control2.x = juce::jmax (start.x, control2.x);
 }
 
 DraggablePoint::DraggablePoint (juce::Point<float> initialCentre, int handleRadius, DragMode mode, int handleIndex,

@@ -1,6 +1,7 @@
 #include "editor/TopSection.h"
 
 #include "editor/PluginProcessorEditor.h"
+#include "editor/PolledValue.h"
 #include "editor/SvgButton.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
@@ -263,58 +264,27 @@ void TopSection::paint (juce::Graphics& g)
 void TopSection::timerCallback()
 {
     auto& processor = editor.processor;
-    bool changed = false;
-    bool nameChanged = false;
 
-    const bool run = processor.spinDownParameter->get();
-    if (run != lastRunActive)
-    {
-        lastRunActive = run;
-        changed = true;
-    }
+    bool changed = takeIfChanged (lastRunActive, processor.spinDownParameter->get());
+    changed |= takeIfChanged (lastMode, processor.spinDownModeParameter->get());
 
-    const int mode = processor.spinDownModeParameter->get();
-    if (mode != lastMode)
+    if (takeIfChanged (lastHostIsAudacity, processor.hostIsAudacity.load()))
     {
-        lastMode = mode;
-        changed = true;
-    }
-
-    const bool audacity = processor.hostIsAudacity.load();
-    if (audacity != lastHostIsAudacity)
-    {
-        lastHostIsAudacity = audacity;
         resized();
         changed = true;
     }
 
-    const int counter = processor.stateCounter.load();
-    if (counter != lastStateCounter)
-    {
-        lastStateCounter = counter;
-        changed = true;
-    }
-
-    const bool fadeOut = processor.shouldFadeOut.load();
-    if (fadeOut != lastShouldFadeOut)
-    {
-        lastShouldFadeOut = fadeOut;
-        changed = true;
-    }
-
-    const bool dirty = processor.isPresetDirty.load();
-    if (dirty != lastIsPresetDirty)
-    {
-        lastIsPresetDirty = dirty;
-        changed = nameChanged = true;
-    }
+    changed |= takeIfChanged (lastStateCounter, processor.stateCounter.load());
+    changed |= takeIfChanged (lastShouldFadeOut, processor.shouldFadeOut.load());
+    bool nameChanged = takeIfChanged (lastIsPresetDirty, processor.isPresetDirty.load());
 
     const auto name = processor.presetName.get();
     if (name != lastPresetName.get())
     {
         lastPresetName.exchange (name);
-        changed = nameChanged = true;
+        nameChanged = true;
     }
+    changed |= nameChanged;
 
     if (! changed)
         return;

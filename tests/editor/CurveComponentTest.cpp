@@ -4,13 +4,11 @@
 
 namespace
 {
+// Start, control 1, control 2, end; x then y each, in percent.
 Model::Curve makeCurve (float sx, float sy, float c1x, float c1y, float c2x, float c2y, float ex, float ey)
 {
     Model::Curve c;
-    c.startPointX = sx; c.startPointY = sy;
-    c.control1X = c1x;  c.control1Y = c1y;
-    c.control2X = c2x;  c.control2Y = c2y;
-    c.endPointX = ex;   c.endPointY = ey;
+    CurveExchange::assign (c, { sx, sy, c1x, c1y, c2x, c2y, ex, ey });
     return c;
 }
 
