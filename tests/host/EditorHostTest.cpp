@@ -28,6 +28,12 @@ const juce::Rectangle<int> curveArea { 0, 31, 742, 386 };
 const juce::Point<int> triggerButtonCentre { 742 - 11 - 45, 4 + 12 };
 const juce::Colour curveColour { 0xff60cc81 };
 
+// The cancel button is dark red, the spindown button dark blue.
+bool isCancelRed (juce::Colour c)
+{
+    return c.getRed() > c.getGreen() + 40 && c.getRed() > c.getBlue() + 40;
+}
+
 // The plug-in's PLUGINSTATE tree inside the host's "VST3PluginState" (its "IComponent" part;
 // the blob reader ignores the client's trailer after the XML).
 juce::ValueTree pluginTreeOf (const juce::MemoryBlock& hostState)
@@ -110,16 +116,22 @@ protected:
         return editor->getScreenPosition() + inEditor;
     }
 
-    bool curveIsOnScreen()
+    // Whether a pixel that matches shows within 20 pixels of a point of the editor.
+    bool screenShows (juce::Point<int> inEditor, const std::function<bool (juce::Colour)>& matches)
     {
-        // The default curve passes through the middle of its area.
-        const auto middle = onScreen (curveArea.getCentre());
-        const auto image = input.grab ({ middle.x - 20, middle.y - 20, 40, 40 });
+        const auto centre = onScreen (inEditor);
+        const auto image = input.grab ({ centre.x - 20, centre.y - 20, 40, 40 });
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y) == curveColour)
+                if (matches (image.getPixelAt (x, y)))
                     return true;
         return false;
+    }
+
+    // The default curve passes through the middle of its area.
+    bool curveIsOnScreen()
+    {
+        return screenShows (curveArea.getCentre(), [] (juce::Colour c) { return c == curveColour; });
     }
 
     // Lets the host's message loop run (and with it the plug-in's editor) for a moment.
@@ -192,7 +204,8 @@ TEST_F (HostedEditor, DraggingTheEndPointReshapesTheRunAndCtrlZRestoresIt)
     dragPointer (onScreen (grip), onScreen (grip - juce::Point<int> (curveArea.getWidth() / 2, 0)), 12);
 
     // While the button is still down the processor already holds the dragged curve.
-    EXPECT_NEAR (savedEndPointX (*plugin), 50.0f, 0.2f);
+    EXPECT_TRUE (HostedPlugin::waitUntil ([this] { return std::abs (savedEndPointX (*plugin) - 50.0f) < 0.2f; }, stateTimeoutMs))
+        << "during the drag the end point is at " << savedEndPointX (*plugin);
     const int changesBeforeRelease = stateChanges.changes;
 
     input.pressButton (false);
@@ -229,8 +242,9 @@ TEST_F (HostedEditor, TriggerButtonStartsARunThatWindsDownAndCancelEndsIt)
     EXPECT_LT (late, 0.8 * early);
     EXPECT_LT (peak (audio, 0, start + samplesAt (10.2, rate), samplesAt (0.3, rate)), silence);
 
-    // Pump so the editor's poll sees the run and puts the cancel button in the trigger place.
-    pump (200);
+    // The editor's poll sees the run and puts the (red) cancel button in the trigger place.
+    EXPECT_TRUE (HostedPlugin::waitUntil ([this] { return screenShows (triggerButtonCentre, isCancelRed); }, screenTimeoutMs))
+        << "the cancel button did not appear";
     click (onScreen (triggerButtonCentre));
     EXPECT_TRUE (HostedPlugin::waitUntil ([this] { return plugin->getParameter ("Spin Down") < 0.5f; }, stateTimeoutMs))
         << "the cancel button did not switch \"Spin Down\" off";
