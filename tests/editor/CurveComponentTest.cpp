@@ -283,3 +283,44 @@ INSTANTIATE_TEST_SUITE_P (CurveEditor, ProgressFill, ::testing::Values (
     ProgressFillCase { true, 2, 0.5f, false, true },
     ProgressFillCase { true, 1, 1.0f, true, true },
     ProgressFillCase { true, 2, 1.0f, true, true }));
+
+//==============================================================================
+// Records the area every paint of the window covers: a transparent sibling in front of the
+// curve editor is painted with whatever region the window redraws.
+class PaintRegionSpy : public juce::Component
+{
+public:
+    PaintRegionSpy() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics& g) override { regions.add (g.getClipBounds()); }
+    juce::Array<juce::Rectangle<int>> regions;
+};
+
+TEST_F (CurveComponentTest, MovingProgressRedrawsOnlyTheStripItCrossedOnScreen)
+{
+    juce::Component window;
+    window.setSize (areaWidth, areaHeight);
+    window.addAndMakeVisible (curve());
+    PaintRegionSpy spy;
+    spy.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (spy);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    processor->isPlaying.exchange (true);
+    processor->progress.exchange (0.5f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! spy.regions.isEmpty(); }, 2000));
+    runTimers (200);   // the first full paints settle
+
+    // Half-way through a spindown the progress sits at x 400; 1 % more moves it 8 pixels.
+    spy.regions.clear();
+    processor->progress.exchange (0.51f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! spy.regions.isEmpty(); }, 2000));
+    runTimers (100);
+
+    for (const auto& region : spy.regions)
+    {
+        EXPECT_GE (region.getX(), 400 - 5) << region.toString();
+        EXPECT_LE (region.getRight(), 408 + 5) << region.toString();
+    }
+    window.removeFromDesktop();
+}
