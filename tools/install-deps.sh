@@ -7,9 +7,8 @@ packages=(build-essential cmake ninja-build pkgconf ccache
           juce-modules-source libgtest-dev libbenchmark-dev
           libxcursor-dev libxrender-dev libxinerama-dev libxrandr-dev
           libwebp-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
-          xvfb xauth fonts-dejavu-core
-          clang-19 libclang-rt-19-dev llvm-19
-          woff2 librsvg2-bin python3-fonttools)
+          xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
+          clang-19 libclang-rt-19-dev llvm-19)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -162,11 +162,11 @@ THEMES = {
     # on white: a black record, slate tonearm
     "light": dict(disc=NEAR_BLACK, groove="#FFFFFF", groove_alpha=0.10, sheen=0.10,
                   label=GREEN, hole="#FFFFFF", arm="#5C6878", pivot=SLATE),
-    # on the dark info bar: a pale record so the silhouette reads
-    "dark": dict(disc="#C9CED6", groove="#1F1F1F", groove_alpha=0.22, sheen=0.0,
-                 label=GREEN, hole=INFOBAR, arm="#9AA4B2", pivot="#9AA4B2"),
-    "dark_hover": dict(disc="#FFFFFF", groove="#1F1F1F", groove_alpha=0.22, sheen=0.0,
-                       label=GREEN_BRIGHT, hole=INFOBAR, arm=GREEN_BRIGHT, pivot=GREEN_BRIGHT),
+    # on the dark info bar: the same black record, picked out by a light rim
+    "dark": dict(disc="#2A3038", rim="#A7AFBA", groove="#FFFFFF", groove_alpha=0.12, sheen=0.0,
+                 label=GREEN, hole=INFOBAR, arm="#A7AFBA", pivot="#A7AFBA"),
+    "dark_hover": dict(disc="#333A44", rim="#FFFFFF", groove="#FFFFFF", groove_alpha=0.16, sheen=0.0,
+                       label=GREEN_BRIGHT, hole=INFOBAR, arm="#FFFFFF", pivot="#FFFFFF"),
 }
 
 
@@ -188,7 +188,13 @@ def mark(left, top, height, theme, detail):
     r = height / 2
     cx, cy = left + r, top + r
     out = []
-    out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}" fill="{t["disc"]}"/>\n')
+    if "rim" in t:
+        # filled discs, not a stroke: a stroked outline's bounds overshoot the box a hair
+        rim = max(0.1 * r, 0.9)
+        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}" fill="{t["rim"]}"/>\n')
+        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r - rim)}" fill="{t["disc"]}"/>\n')
+    else:
+        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}" fill="{t["disc"]}"/>\n')
     if detail >= 1:
         # the sheen of the vinyl: two opposite wedges catching the light
         if t["sheen"] > 0:
@@ -202,11 +208,8 @@ def mark(left, top, height, theme, detail):
             out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(k * r)}" fill="none" '
                        f'stroke="{t["groove"]}" stroke-width="{num(sw)}" '
                        f'opacity="{num(t["groove_alpha"])}"/>\n')
-    else:
-        out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(0.7 * r)}" fill="none" '
-                   f'stroke="{t["groove"]}" stroke-width="{num(0.08 * r)}" '
-                   f'opacity="{num(t["groove_alpha"] * 1.5)}"/>\n')
-    out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(0.38 * r)}" fill="{t["label"]}"/>\n')
+    label = 0.38 if detail >= 1 else 0.42   # a little larger when small, so the green reads
+    out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(label * r)}" fill="{t["label"]}"/>\n')
     if detail >= 1:
         out.append(f'<circle cx="{num(cx)}" cy="{num(cy)}" r="{num(0.27 * r)}" fill="none" '
                    f'stroke="{t["disc"]}" stroke-width="{num(0.015 * r + 0.2)}" opacity="0.25"/>\n')
@@ -215,7 +218,7 @@ def mark(left, top, height, theme, detail):
     px, py = cx + 1.0 * r, cy - 0.78 * r
     ex, ey = cx + 0.80 * r, cy + 0.30 * r
     hx, hy = cx + 0.56 * r, cy + 0.52 * r
-    aw = {2: 0.05, 1: 0.07, 0: 0.13}[detail] * r
+    aw = {2: 0.05, 1: 0.07, 0: 0.15}[detail] * r
     out.append(f'<path d="M{num(px)} {num(py)}Q{num(px + 0.12 * r)} {num(cy - 0.05 * r)} {num(ex)} {num(ey)}'
                f'L{num(hx)} {num(hy)}" fill="none" stroke="{t["arm"]}" stroke-width="{num(aw)}" '
                f'stroke-linecap="round" stroke-linejoin="round"/>\n')
@@ -226,6 +229,25 @@ def mark(left, top, height, theme, detail):
     out.append(f'<circle cx="{num(px)}" cy="{num(py)}" r="{num(0.14 * r)}" fill="{t["pivot"]}"/>\n')
     if detail >= 1:
         out.append(f'<circle cx="{num(px)}" cy="{num(py)}" r="{num(0.055 * r)}" fill="{t["hole"]}"/>\n')
+    return "".join(out)
+
+
+def arc(cx, cy, r, a0, a1):
+    t0, t1 = math.radians(a0), math.radians(a1)
+    large = 1 if a1 - a0 > 180 else 0
+    return (f"M{num(cx + r * math.cos(t0))} {num(cy + r * math.sin(t0))}"
+            f"A{num(r)} {num(r)} 0 {large} 1 {num(cx + r * math.cos(t1))} {num(cy + r * math.sin(t1))}")
+
+
+def motion_arcs(cx, cy, r):
+    """Speed lines trailing the record's turn, each shorter and fainter than the one
+    inside it: the platter running down."""
+    out = []
+    for k, (a0, a1, w, alpha) in enumerate(((118, 212, 3.0, 0.95), (132, 196, 2.2, 0.55),
+                                            (144, 182, 1.6, 0.28))):
+        out.append(f'<path d="{arc(cx, cy, r * (1.13 + 0.09 * k), a0, a1)}" fill="none" '
+                   f'stroke="{GREEN}" stroke-width="{num(w)}" stroke-linecap="round" '
+                   f'opacity="{num(alpha)}"/>\n')
     return "".join(out)
 
 
@@ -241,8 +263,11 @@ def splash():
     body = f'<rect x="0" y="0" width="{W}" height="{H}" fill="#FFFFFF"/>\n'
     body += f'<rect x="0" y="0" width="{W}" height="{H}" fill="url(#halo)"/>\n'
     mh = 150
-    body += mark(cx - mh * MARK_WIDTH / 4 - mh * 0.05, cy - 150, mh, "light", 2)
-    base = cy + 62
+    # the speed lines reach further left than the tonearm does right: balance the two
+    left, top = cx - mh / 2 + 0.085 * mh / 2, cy - 138
+    body += motion_arcs(left + mh / 2, top + mh / 2, mh / 2)
+    body += mark(left, top, mh, "light", 2)
+    base = cy + 74
     cap = 30
     gap = 12
     w1 = BOLD.width("OSTREL", cap, 2.2)
@@ -257,11 +282,13 @@ def splash():
 
 def plugin_background():
     W, H = 742, 387
-    defs = linear("bg", 0, 0, 0, H, [(0, "#20242B", 1), (0.55, "#181B20", 1), (1, "#111316", 1)])
+    defs = linear("bg", 0, 0, 0, H, [(0, "#242A32", 1), (0.5, "#1A1E24", 1), (1, "#111316", 1)])
+    defs += radial("spot", W / 2, -40, 430, [(0, SLATE_LIGHT, 0.22), (1, SLATE_LIGHT, 0)])
     defs += radial("vignette", W / 2, H * 0.42, 470,
                    [(0, "#000000", 0), (0.62, "#000000", 0), (1, "#000000", 0.45)])
     defs += linear("topshade", 0, 0, 0, 24, [(0, "#000000", 0.35), (1, "#000000", 0)])
     body = f'<rect x="0" y="0" width="{W}" height="{H}" fill="url(#bg)"/>\n'
+    body += f'<rect x="0" y="0" width="{W}" height="{H}" fill="url(#spot)"/>\n'
     # Minor grid: half seconds and eighths of the speed range.
     minor = []
     for i in range(1, 20):
@@ -283,36 +310,68 @@ def plugin_background():
     body += f'<path d="{"".join(major)}" fill="none" stroke="#FFFFFF" stroke-width="1" opacity="0.055"/>\n'
     body += f'<rect x="0" y="0" width="{W}" height="{H}" fill="url(#vignette)"/>\n'
     body += f'<rect x="0" y="0" width="{W}" height="24" fill="url(#topshade)"/>\n'
+    # a hairline where the curve area meets the black top bar
+    body += f'<rect x="0" y="0" width="{W}" height="1" fill="#FFFFFF" opacity="0.07"/>\n'
     return svg(W, H, body, defs)
+
+
+def rounded_polygon(points, cut):
+    """Closed polygon whose corners are rounded off, each starting cut px before its vertex."""
+    n = len(points)
+    d = ""
+    for i in range(n):
+        px, py = points[i - 1]
+        vx, vy = points[i]
+        nx, ny = points[(i + 1) % n]
+        def towards(ax, ay, length):
+            dx, dy = ax - vx, ay - vy
+            k = length / math.hypot(dx, dy)
+            return vx + dx * k, vy + dy * k
+        a = towards(px, py, cut)
+        b = towards(nx, ny, cut)
+        d += ("M" if i == 0 else "L") + f"{num(a[0])} {num(a[1])}"
+        d += f"Q{num(vx)} {num(vy)} {num(b[0])} {num(b[1])}"
+    return d + "Z"
 
 
 def large_spindown():
     W, H = 137, 183
-    body = (f'<path d="M0 0H137L68.5 84Z" fill="#000000" opacity="0.1"/>\n'
-            f'<path d="M0 99H137L68.5 183Z" fill="#000000" opacity="0.1"/>\n')
+    body = frame(W, H)
+    for top, bottom in ((0, 84), (99, 183)):
+        d = rounded_polygon([(0, top), (W, top), (W / 2, bottom)], 6)
+        body += f'<path d="{d}" fill="#000000" opacity="0.1"/>\n'
     return svg(W, H, body)
 
 
 def plugin_logo():
     W, H = 105, 10
-    cap = 7.5
-    tr = 0.75
+    # The top bar draws this at y = 10.5: capitals from 1.5 to 8.5 land on whole pixels.
+    # Regular rather than Light for the second word: a 7 px hairline face greys out.
+    cap = 7
+    base = 8.5
+    gap = 5
+    # tracking that spreads the two words over the width, less half a pixel each side
+    bare = BOLD.width("OSTREL", cap) + gap + REGULAR.width("SPINDOWN", cap)
+    tr = (W - 1 - bare) / (len("OSTREL") - 1 + len("SPINDOWN") - 1)
     w1 = BOLD.width("OSTREL", cap, tr)
-    gap = 3.4
-    w2 = LIGHT_FACE.width("SPINDOWN", cap, tr)
-    total = w1 + gap + w2
-    x0 = (W - total) / 2
-    base = (H + cap) / 2
+    x0 = 0.5
     body = frame(W, H)
     body += f'<path d="{BOLD.path("OSTREL", x0, base, cap, tr)}" fill="{LIGHT}"/>\n'
-    body += f'<path d="{LIGHT_FACE.path("SPINDOWN", x0 + w1 + gap, base, cap, tr)}" fill="{LIGHT}"/>\n'
+    body += f'<path d="{REGULAR.path("SPINDOWN", x0 + w1 + gap, base, cap, tr)}" fill="{LIGHT}"/>\n'
     return svg(W, H, body)
 
 
-def button(W, H, label, top, fill, bottom, gid):
-    defs = linear(gid, 0, 0, 0, H, [(0, top, 1), (0.5, fill, 1), (1, bottom, 1)])
-    body = rounded_rect(0, 0, W, H, 3, f'fill="url(#{gid})"')
-    body += rounded_rect(0.5, 0.5, W - 1, H - 1, 2.5, 'fill="none" stroke="#FFFFFF" stroke-width="1" opacity="0.09"')
+def button_face(W, H, top, fill, bottom):
+    """The top bar's button body: a rounded slab lit from above with a faint bevel line."""
+    defs = linear("face", 0, 0, 0, H, [(0, top, 1), (0.5, fill, 1), (1, bottom, 1)])
+    body = rounded_rect(0, 0, W, H, 3, 'fill="url(#face)"')
+    body += rounded_rect(0.5, 0.5, W - 1, H - 1, 2.5,
+                         'fill="none" stroke="#FFFFFF" stroke-width="1" opacity="0.09"')
+    return defs, body
+
+
+def button(W, H, label, top, fill, bottom):
+    defs, body = button_face(W, H, top, fill, bottom)
     cap = 7
     body += (f'<path d="{BOLD.path(label, W / 2, (H + cap) / 2, cap, 1.1, "middle")}" '
              f'fill="{LABEL}"/>\n')
@@ -320,24 +379,24 @@ def button(W, H, label, top, fill, bottom, gid):
 
 
 def blue_button(W, label):
-    return button(W, 21, label, BLUE_TOP, BLUE, BLUE_BOTTOM, "face")
+    return button(W, 21, label, BLUE_TOP, BLUE, BLUE_BOTTOM)
 
 
 def red_button(W, label):
-    return button(W, 21, label, RED_TOP, RED, RED_BOTTOM, "face")
+    return button(W, 21, label, RED_TOP, RED, RED_BOTTOM)
 
 
 def mode_button(up):
+    """Two chevrons pointing the way the speed goes: up for Spinup, down for Spindown."""
     W, H = 26, 20
-    defs = linear("face", 0, 0, 0, H, [(0, BLUE_TOP, 1), (0.5, BLUE, 1), (1, BLUE_BOTTOM, 1)])
-    body = rounded_rect(0, 0, W, H, 3, 'fill="url(#face)"')
-    body += rounded_rect(0.5, 0.5, W - 1, H - 1, 2.5, 'fill="none" stroke="#FFFFFF" stroke-width="1" opacity="0.09"')
-    cx = W / 2
+    defs, body = button_face(W, H, BLUE_TOP, BLUE, BLUE_BOTTOM)
+    half = 1.8            # half the height of one chevron
+    step = 4.5            # distance between the two chevrons
+    tip = -half if up else half
     d = []
-    for i, y in enumerate((7.0, 12.0)):
-        s = -1 if up else 1
-        y0 = y + (1.8 if up else -1.8) + (0 if up else 0)
-        d.append(f"M{num(cx - 5)} {num(y0 - s * 1.8)}L{num(cx)} {num(y0 + s * 1.8)}L{num(cx + 5)} {num(y0 - s * 1.8)}")
+    for yc in (H / 2 - step / 2, H / 2 + step / 2):
+        d.append(f"M{num(W / 2 - 5)} {num(yc - tip)}L{num(W / 2)} {num(yc + tip)}"
+                 f"L{num(W / 2 + 5)} {num(yc - tip)}")
     body += (f'<path d="{"".join(d)}" fill="none" stroke="{LABEL}" stroke-width="1.6" '
              f'stroke-linecap="round" stroke-linejoin="round"/>\n')
     return svg(W, H, body, defs)
@@ -354,7 +413,7 @@ def small_logo_name(hover):
     theme = "dark_hover" if hover else "dark"
     body = frame(W, H)
     body += mark(0, 0, H, theme, 0)
-    colour = "#FFFFFF" if hover else "#C9CED6"
+    colour = "#FFFFFF" if hover else "#A7AFBA"
     tx = H * 1.1 + 3
     tr = 0.6
     cap = min(8.0, fit_cap(BOLD, "OSTREL", W - tx, tr))
@@ -395,11 +454,12 @@ def large_logo_name():
     tr = 0.6
     # the two words side by side fill the rest of the width
     unit_w = BOLD.width("QUORIN", 1, 0) + LIGHT_FACE.width("DSP", 1, 0)
-    cap = min(15.0, (W - tx - 0.5 - tr * 7 - 4) / unit_w)
+    word_gap = 6
+    cap = min(15.0, (W - tx - 0.5 - tr * 7 - word_gap) / unit_w)
     base = (H + cap) / 2
     w1 = BOLD.width("QUORIN", cap, tr)
     body += f'<path d="{BOLD.path("QUORIN", tx, base, cap, tr)}" fill="{NEAR_BLACK}"/>\n'
-    body += f'<path d="{LIGHT_FACE.path("DSP", tx + w1 + 4, base, cap, tr)}" fill="{NEAR_BLACK}"/>\n'
+    body += f'<path d="{LIGHT_FACE.path("DSP", tx + w1 + word_gap, base, cap, tr)}" fill="{NEAR_BLACK}"/>\n'
     return svg(W, H, body)
 
 
@@ -415,9 +475,19 @@ def ad_background():
     body += rounded_rect(m, m, W - 2 * m, H - 2 * m, 10, 'fill="url(#card)"')
     body += rounded_rect(m + 0.5, m + 0.5, W - 2 * m - 1, H - 2 * m - 1, 9.5,
                          'fill="none" stroke="#D5D9DF" stroke-width="1"')
+    # the record's grooves, faint, rising from the bottom right corner
+    defs += (f'<clipPath id="inside"><rect x="{m}" y="{m}" width="{W - 2 * m}" '
+             f'height="{H - 2 * m}" rx="10" ry="10"/></clipPath>\n')
+    rings = "".join(f'<circle cx="{W - m - 20}" cy="{H - m + 30}" r="{r}"/>' for r in range(70, 260, 16))
+    body += (f'<g clip-path="url(#inside)" fill="none" stroke="#E8EBEF" stroke-width="1">'
+             f'{rings}</g>\n')
     # header rule under the logo, and a thin amber accent along the top
     body += f'<rect x="{m + 30}" y="108" width="{W - 2 * m - 60}" height="1" fill="#E4E7EB"/>\n'
-    body += f'<path d="M{m + 10} {m}H{W - m - 10}A10 10 0 0 1 {W - m} {m + 10}V{m + 4}H{m}V{m + 10}A10 10 0 0 1 {m + 10} {m}Z" fill="{AMBER}"/>\n'
+    # the band follows the card's rounded top corners down to 4 px
+    band = 4
+    inset = 10 - math.sqrt(10 ** 2 - (10 - band) ** 2)
+    body += (f'<path d="M{num(m + inset)} {m + band}A10 10 0 0 1 {m + 10} {m}H{W - m - 10}'
+             f'A10 10 0 0 1 {num(W - m - inset)} {m + band}Z" fill="{AMBER}"/>\n')
     return svg(W, H, body, defs)
 
 
