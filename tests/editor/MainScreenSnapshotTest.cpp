@@ -1,5 +1,5 @@
 // Pictures of the main screen with the top bar and the curve editor (a run in progress, an
-// edited preset) at both editor scales, written to the build folder for a look by eye. Runs
+// edited preset) at both editor scales and in Spinup mode, written to the build folder for a look by eye. Runs
 // under Xvfb, so the display fits the editor at scale 1.5.
 
 #include "EditorTestSupport.h"
@@ -20,8 +20,14 @@ TEST_F (EditorFixture, MainScreenWithTopBarAndCurveRendersAtBothScalesOnScreen)
     const juce::File folder (OSTREL_SNAPSHOT_DIR);
     folder.createDirectory();
 
-    for (float scale : { 1.0f, 1.5f })
+    struct Picture { float scale; int mode; const char* name; };
+    const Picture pictures[] = { { 1.0f, 1, "main-screen-scale-1.0.png" },
+                                 { 1.5f, 1, "main-screen-scale-1.5.png" },
+                                 { 1.0f, 2, "main-screen-spinup-scale-1.0.png" } };
+
+    for (const auto& [scale, mode, name] : pictures)
     {
+        *processor->spinDownModeParameter = mode;
         ed.scalingManager.setScale (scale);
         ed.applyScale();
         ASSERT_TRUE (runMessageLoopUntil ([&] { return root.realtimeScreen->isVisible() && root.scale == scale; }, 2000))
@@ -40,7 +46,7 @@ TEST_F (EditorFixture, MainScreenWithTopBarAndCurveRendersAtBothScalesOnScreen)
                 curveFound = image.getPixelAt ((int) middle.x + dx, (int) middle.y + dy) == juce::Colour (0xff60cc81);
         EXPECT_TRUE (curveFound) << "scale " << scale;
 
-        const auto file = folder.getChildFile ("main-screen-scale-" + juce::String (scale, 1) + ".png");
+        const auto file = folder.getChildFile (name);
         file.deleteFile();
         juce::FileOutputStream out (file);
         ASSERT_TRUE (out.openedOk());
