@@ -110,10 +110,12 @@ protected:
         plugin.reset();
     }
 
-    // A point of the editor on the screen.
+    // A point of the editor (in its coordinates at scale 1.0) on the screen, at whatever
+    // scale the editor opened with.
     juce::Point<int> onScreen (juce::Point<int> inEditor) const
     {
-        return editor->getScreenPosition() + inEditor;
+        const float scale = (float) editor->getWidth() / 742.0f;
+        return editor->getScreenPosition() + (inEditor.toFloat() * scale).roundToInt();
     }
 
     // Whether a pixel that matches shows within 20 pixels of a point of the editor.
