@@ -108,9 +108,9 @@ TEST_F (CurveDragAudioSafety, DragsDuringARunNeverTearTheCurveNorClick)
                 seen[block][v] = processor->realtimeManager->curve[v].load();
             blocksRendered.store (++block);
 
-            // About six times real time: a run of a few seconds lasts long enough on the wall
+            // About ten times real time: a run of about a second lasts long enough on the wall
             // clock for many drag steps to land in it.
-            std::this_thread::sleep_for (std::chrono::microseconds (400));
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
