@@ -1,224 +1,164 @@
-// Message-thread cost of the curve editor while a run plays and while the user drags:
-//  - one 16 ms poll that sees the progress move, plus the repaint of the narrow strip it asks
-//    for, drawn the way the window would draw it (background underneath, editor scale as a
-//    transform, clipped to the strip);
-//  - one drag step of the end point (limits, order, publish to the audio side, layout) plus the
-//    full repaint it asks for.
-//  - the whole editor in a real window (needs an X server, e.g. xvfb-run): the message
-//    thread's CPU time over a few seconds while a run plays (progress moving as the audio
-//    thread would move it) and while nothing happens, as a share of one core.
-// Both at editor scale 1.0 and 1.5. Timed as whole batches of 64 steps per iteration:
-// divide the time per iteration by 64 for one step.
+// The editor's cost on the message thread:
+// - at rest: an open editor with nothing changing (its sections' timers polling the
+//   processor) as a share of one core, measured as this thread's CPU time over wall time
+//   while the message loop runs;
+// - one full paint at scale 1.0 and 1.5 (the editor drawn into an image): the first paint
+//   of a new editor, which renders the artwork into its caches, against a repaint with
+//   nothing changed, and their ratio from the same run.
+//
+// Run it under xvfb-run (or any X display) to measure the resting editor in a real window;
+// without a display it rests off-screen. The paints are always measured off-screen, so the
+// window system never paints first. HOME is a scratch folder: the benchmark stores editor
+// scales in the settings file.
 
-#include "editor/CurveComponent.h"
-#include "editor/DraggablePoint.h"
 #include "editor/PluginInterface.h"
 #include "editor/PluginProcessorEditor.h"
 #include "editor/RealtimeScreen.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SettingsManager.h"
+
+#include "ThreadCpuClock.h"
+#include "support/MessageLoop.h"
 
 #include <benchmark/benchmark.h>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <ctime>
-#include <cmath>
-#include <memory>
-#include <thread>
-
-namespace juce
-{
-    // JUCE's own loop step on Linux (the modal loop helpers are off in this build).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <vector>
 
 namespace
 {
-constexpr int curveWidth = 742;
-constexpr int curveHeight = 386;
-constexpr int ticksPerRun = 625;   // a 10 s run polled every 16 ms
-constexpr int stepsPerIteration = 64;
+    constexpr int restSeconds = 10;
+    constexpr int repaintsPerEditor = 5;
 
-juce::MouseEvent mouseEventFor (juce::Component& target, juce::Point<float> positionInParent,
-                                juce::Point<float> downInParent, bool dragged)
-{
-    const auto offset = target.getPosition().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), positionInParent - offset,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &target, &target, now, downInParent - offset, now, 1, dragged);
-}
-
-// Everything the curve editor needs, plus a canvas at the editor's scale with the background
-// the window would show underneath.
-struct CurveBench
-{
-    explicit CurveBench (float scaleToUse)
-        : scale (scaleToUse),
-          canvas (juce::Image::ARGB, (int) ((float) curveWidth * scale), (int) ((float) curveHeight * scale), true),
-          background (juce::Image::RGB, canvas.getWidth(), canvas.getHeight(), true)
+    double wallSeconds()
     {
-        juce::Graphics g (background);
-        g.fillAll (juce::Colours::black);
-        curve.setBounds (0, 0, curveWidth, curveHeight);
-        processor.isPlaying = true;
-        curve.timerCallback();
+        return juce::Time::getMillisecondCounterHiRes() * 1.0e-3;
     }
 
-    void paintRegion (juce::Rectangle<int> region)
+    // Runs the message loop for the given time the way a host's loop does: blocked until
+    // the next message (a timer tick, a repaint), never polling, so the thread's CPU time is
+    // the editor's own work.
+    void pump (int ms)
     {
-        juce::Graphics g (canvas);
-        const auto physical = region.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
-        g.reduceClipRegion (physical);
-        g.drawImageAt (background, 0, 0);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        curve.paintEntireComponent (g, false);
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + ms;
+        while (juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
-    PluginProcessor processor;
-    PluginProcessorEditor editor { processor };
-    CurveComponent curve { editor };
-    float scale;
-    juce::Image canvas, background;
-};
-
-void progressTick (benchmark::State& state)
-{
-    CurveBench bench ((float) state.range (0) / 10.0f);
-    int tick = 0;
-
-    for (auto _ : state)
+    // A processor past its start-up second and a new editor at the given scale, showing
+    // its main screen.
+    struct OpenEditor
     {
-        for (int i = 0; i < stepsPerIteration; ++i)
+        explicit OpenEditor (float scale)
         {
-            const float before = bench.curve.getProgressX();
-            bench.processor.progress = (float) (tick++ % ticksPerRun) / (float) ticksPerRun;
-            bench.curve.timerCallback();
-            const float after = bench.curve.getProgressX();
-
-            const float left = juce::jmin (before, after) - CurveComponent::progressRepaintMargin;
-            const float right = juce::jmax (before, after) + CurveComponent::progressRepaintMargin;
-            bench.paintRegion (juce::Rectangle<float> (left, 0.0f, right - left, (float) curveHeight).getSmallestIntegerContainer());
+            SettingsManager().set (SettingsManager::getEditorScaleKey(), juce::String (scale, 1));
+            processor.startupSplashPending.exchange (false);
+            editor.reset (dynamic_cast<PluginProcessorEditor*> (processor.createEditorIfNeeded()));
+            jassert (editor != nullptr);
+            auto& root = *editor->pluginInterface;
+            runMessageLoopUntil ([&root] { return root.realtimeScreen->isVisible(); }, 2000);
         }
-        benchmark::DoNotOptimize (bench.canvas.getPixelAt (10, 10));
-    }
-    state.SetItemsProcessed (state.iterations() * stepsPerIteration);
-}
 
-void dragStep (benchmark::State& state)
-{
-    CurveBench bench ((float) state.range (0) / 10.0f);
-    auto* end = dynamic_cast<DraggablePoint*> (bench.curve.findChildWithID ("curveEndPoint"));
-    const auto press = end->getCentre();
-    end->mouseDown (mouseEventFor (*end, press, press, false));
-    int step = 0;
-
-    for (auto _ : state)
-    {
-        for (int i = 0; i < stepsPerIteration; ++i)
+        ~OpenEditor()
         {
-            const float x = 100.0f + (float) (step++ % 600);
-            end->mouseDrag (mouseEventFor (*end, { x, press.y }, press, true));
-            bench.paintRegion (bench.curve.getLocalBounds());
+            editor.reset();
         }
-        benchmark::DoNotOptimize (bench.canvas.getPixelAt (10, 10));
-    }
-    end->mouseUp (mouseEventFor (*end, end->getCentre(), press, true));
-    state.SetItemsProcessed (state.iterations() * stepsPerIteration);
-}
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
 
-// Runs the message loop for the given wall time, sleeping in the system's event wait
-// between messages (as a host's loop does), and returns this thread's CPU time meanwhile.
-double runMessageLoopFor (double seconds)
-{
-    const double cpuBefore = threadCpuSeconds();
-    const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < until)
-        juce::dispatchNextMessageOnSystemQueue (false);
-    return threadCpuSeconds() - cpuBefore;
-}
-
-void windowedEditor (benchmark::State& state)
-{
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty() || std::getenv ("DISPLAY") == nullptr)
-    {
-        state.SkipWithError ("needs an X server (run under xvfb-run)");
-        return;
-    }
-
-    const float scale = (float) state.range (0) / 10.0f;
-    const bool runPlaying = state.range (1) != 0;
-    constexpr double windowSeconds = 3.0;
-
-    PluginProcessor processor;
-    processor.startupSplashPending.exchange (false);
-    auto editor = std::make_unique<PluginProcessorEditor> (processor);
-    editor->scalingManager.setScale (scale);
-    editor->applyScale();
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setTopLeftPosition (40, 40);
-    editor->setVisible (true);
-    runMessageLoopFor (0.5);   // the window maps, the splash gives way, the first paints pass
-
-    // The audio thread's part: the progress of a 10 s run, written every millisecond.
-    std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
-        const auto start = std::chrono::steady_clock::now();
-        while (! stop.load())
+        juce::Image paint() const
         {
-            const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            processor.progress.exchange ((float) std::fmod (elapsed / 10.0, 1.0));
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            return editor->createComponentSnapshot (editor->getLocalBounds());
         }
-    });
-    if (! runPlaying)
-        stop = true;
-    processor.isPlaying.exchange (runPlaying);
 
-    double cpu = 0.0;
-    for (auto _ : state)
+        PluginProcessor processor;
+        std::unique_ptr<PluginProcessorEditor> editor;
+    };
+
+    void editorAtRest (benchmark::State& state)
     {
-        cpu = runMessageLoopFor (windowSeconds);
-        state.SetIterationTime (cpu);
+        for (auto _ : state)
+        {
+            OpenEditor open (1.0f);
+            const bool onScreen = ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+
+            if (onScreen)
+            {
+                open.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+                open.editor->setVisible (true);
+            }
+
+            pump (1000); // first paint, the scale check, caches
+
+            const auto cpu0 = threadCpuSeconds();
+            const auto wall0 = wallSeconds();
+            pump (restSeconds * 1000);
+            const auto cpu = threadCpuSeconds() - cpu0;
+            const auto wall = wallSeconds() - wall0;
+
+            state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+            state.counters["on_screen"] = onScreen ? 1.0 : 0.0;
+
+            if (onScreen)
+                open.editor->removeFromDesktop();
+        }
     }
-    stop = true;
-    audio.join();
 
-    state.counters["core_percent"] = cpu / windowSeconds * 100.0;
-    state.counters["ms_per_16ms_tick"] = cpu * 1000.0 / (windowSeconds * 1000.0 / 16.0);
-    editor.reset();
+    void editorPaint (benchmark::State& state)
+    {
+        const auto scale = (float) state.range (0) / 10.0f;
+        std::vector<double> first, repaint;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            OpenEditor open (scale);
+            state.ResumeTiming();
+
+            auto t0 = wallSeconds();
+            benchmark::DoNotOptimize (open.paint());
+            first.push_back ((wallSeconds() - t0) * 1000.0);
+
+            std::vector<double> again;
+            for (int i = 0; i < repaintsPerEditor; ++i)
+            {
+                t0 = wallSeconds();
+                benchmark::DoNotOptimize (open.paint());
+                again.push_back ((wallSeconds() - t0) * 1000.0);
+            }
+            std::sort (again.begin(), again.end());
+            repaint.push_back (again[again.size() / 2]);
+        }
+
+        const auto median = [] (std::vector<double> v)
+        {
+            std::sort (v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+
+        const auto firstMs = median (first);
+        const auto repaintMs = median (repaint);
+        state.counters["first_paint_ms"] = firstMs;
+        state.counters["repaint_ms"] = repaintMs;
+        state.counters["first_over_repaint"] = repaintMs > 0.0 ? firstMs / repaintMs : 0.0;
+    }
 }
-} // namespace
 
-// Argument: editor scale times ten.
-BENCHMARK (progressTick)->Arg (10)->Arg (15)->Unit (benchmark::kMicrosecond);
-BENCHMARK (dragStep)->Arg (10)->Arg (15)->Unit (benchmark::kMicrosecond);
-// Arguments: editor scale times ten, run playing (1) or idle (0). One 3 s window each.
-BENCHMARK (windowedEditor)->Args ({ 10, 1 })->Args ({ 15, 1 })->Args ({ 10, 0 })->Args ({ 15, 0 })
-    ->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (editorAtRest)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPaint)->Arg (10)->Arg (15)->Iterations (7)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    // The processor writes its settings file and the editor its preset folders under HOME:
-    // keep them out of the real user's.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ostrel-editor-bench-home");
+    // Scratch home before JUCE looks anything up: the settings file goes there.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("ostrel-editor-benchmark-home");
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    juce::ScopedJuceInitialiser_GUI gui;
+    juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    home.deleteRecursively();
     return 0;
 }
