@@ -32,6 +32,10 @@ public:
         productIdentifier,      // the product's identifier at the maker's web service
         webPageFirstParameterValue,  // first fixed parameter value of the web-page address
         webPageSecondParameterValue, // second fixed parameter value of the web-page address
+        webPageBaseAddress,          // the maker's web page that the info bar's link opens
+        webPageFirstParameterName,   // the web-page address's three parameter names
+        webPageSecondParameterName,
+        webPageThirdParameterName,
         advertisementEndpoint,  // default address of the advertisement request
         viewRegistrationEndpoint, // default address of the view registration
         advertisementPath,      // path of the advertisement request under a configured service address
