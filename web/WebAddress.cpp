@@ -1,5 +1,7 @@
 #include "web/WebAddress.h"
 
+#include "platform/BrowserLauncher.h"
+
 #include <cstring>
 
 namespace
@@ -12,22 +14,12 @@ namespace
 
         return {};
     }
-
-    bool hasOnlyVisibleCharacters (const juce::String& text)
-    {
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            if (c <= 0x20 || c == 0x7f || juce::CharacterFunctions::isWhitespace (c))
-                return false;
-        }
-        return true;
-    }
 }
 
 bool WebAddress::isHttpOrHttps (const juce::String& address)
 {
-    return hasOnlyVisibleCharacters (address) && getHost (address).isNotEmpty();
+    // The same rule as for the addresses the browser launcher opens.
+    return BrowserLauncher::isWebAddress (address);
 }
 
 juce::String WebAddress::getHost (const juce::String& address)

@@ -11,7 +11,8 @@ class WebAddress
 {
 public:
     // True for "http://host..." or "https://host..." (scheme in any case) with a non-empty
-    // host and no whitespace or control characters anywhere in the text.
+    // host and no spaces or control characters anywhere in the text (the browser
+    // launcher's rule, so what is fetched and what is opened are judged alike).
     static bool isHttpOrHttps (const juce::String& address);
 
     // The host part of an http or https address, lowercased, without user info or port;
