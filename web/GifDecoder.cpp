@@ -1,5 +1,6 @@
 #include "web/GifDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
