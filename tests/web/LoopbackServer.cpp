@@ -1,6 +1,6 @@
 #include "LoopbackServer.h"
 
-#include "support/MessageLoop.h"
+#include "tests/support/MessageLoop.h"
 
 #if ! defined (OSTREL_LOOPBACK_SERVER) || ! defined (OSTREL_PYTHON3)
  #error "OSTREL_LOOPBACK_SERVER and OSTREL_PYTHON3 come from tests/CMakeLists.txt"
