@@ -55,8 +55,8 @@ std::function<void (const Result&)> AdManager::makeHandOver (void (AdManager::*h
 
 bool AdManager::isUsableServiceAddress (const juce::URL& address)
 {
-    const auto text = address.toString (false);
-    return WebAddress::isHttpOrHttps (text) && ! WebAddress::neverResolves (text);
+    const auto spelled = address.toString (false);
+    return WebAddress::isHttpOrHttps (spelled) && ! WebAddress::neverResolves (spelled);
 }
 
 AdManager::Endpoints AdManager::getEndpoints() const
