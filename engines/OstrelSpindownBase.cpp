@@ -317,6 +317,8 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
 
     runPosition = 0;
     releaseFadeRemaining = 0;
+    // A run re-prepared at another rate fades over the same time as before.
+    fadeOutSamples = roundToSamples ((double) (sampleRate * fadeOutSeconds));
 
     const int scratch = juce::jmax (maxBlockSize, minimumScratchSamples);
     if (wetBuffer.getNumChannels() != numChannels || wetBuffer.getNumSamples() != scratch)
@@ -382,7 +384,14 @@ void OstrelSpindownBase::reset()
     fadeOutSamples = roundToSamples ((double) (sampleRate * fadeOutSeconds));
     releaseFadeRemaining = 0;
     spinupCrossfadeSamples = roundToSamples ((double) (sampleRate * spinupCrossfadeSeconds));
+    beginEntryFade();
     onReset();
+}
+
+void OstrelSpindownBase::beginEntryFade()
+{
+    entryFadeSamples = juce::jmax (1, roundToSamples ((double) (sampleRate * entryFadeSeconds)));
+    entryFadeRemaining = entryFadeSamples;
 }
 
 void OstrelSpindownBase::setEngaged (bool on)
@@ -576,6 +585,8 @@ void OstrelSpindownBase::process (juce::AudioBuffer<float>& buffer)
     else if (spinupCrossfadeEnabled && spinupCrossfadeSamples > 0)
         applySpinupCrossfade (buffer, c, n);
 
+    mixEntryFade (buffer, c, n);
+
     const int oldPosition = runPosition;
     runPosition = (int) juce::jmin ((juce::int64) runLength, (juce::int64) runPosition + n);
     if (direction == 1 && oldPosition < runLength && runLength <= runPosition)
@@ -652,6 +663,31 @@ void OstrelSpindownBase::applySpinupCrossfade (juce::AudioBuffer<float>& buffer,
             out[i] = (1.0f - w) * dryBuffer.getReadPointer (ch)[i] + w * out[i];
         }
     }
+}
+
+void OstrelSpindownBase::mixEntryFade (juce::AudioBuffer<float>& buffer, int channels, int numSamples)
+{
+    if (entryFadeRemaining <= 0)
+        return;
+
+    // The mirror of mixToDry: the read head's weight climbs to 1 on the fade's last sample.
+    const int length = entryFadeSamples < 2 ? 1 : entryFadeSamples;
+    const int m = juce::jmin (entryFadeRemaining, numSamples);
+    const int k = juce::jmax (0, length - entryFadeRemaining);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* out = buffer.getWritePointer (ch);
+        const float* dry = dryBuffer.getReadPointer (ch);
+
+        for (int i = 0; i < m; ++i)
+        {
+            const float g = juce::jlimit (0.0f, 1.0f, (float) (k + 1 + i) / (float) length);
+            out[i] = g * out[i] + (1.0f - g) * dry[i];
+        }
+    }
+
+    entryFadeRemaining -= m;
 }
 
 void OstrelSpindownBase::mixReleaseFade (juce::AudioBuffer<float>& buffer, int numSamples)
