@@ -1,33 +1,22 @@
 // The whole plug-in as a DAW runs it: loaded from the built VST3 bundle through JUCE's VST3
-// host, 48 kHz stereo, "Spin Down" on. Reports the realtime factor (seconds of audio per
-// second of this thread's CPU time, so one core) for 64- and 512-sample blocks, and the
-// memory one instance costs (resident set growth around loading and preparing it).
+// host, 48 kHz stereo, the transport playing. Reports the realtime factor (seconds of audio
+// per second of this thread's CPU time, so one core) and the time per block for 64- and
+// 512-sample blocks, with "Spin Down" on (running) and off (idle), next to the engines alone
+// (the same engine code, built into this program) on the same material: the ratio of the
+// two in one run is the cost of everything around the engines. Also the memory one
+// instance costs (resident set growth around loading and preparing it).
 
+#include "bench/BlockRunTimer.h"
 #include "tools/hostsupport/BuildPaths.h"
 #include "tools/hostsupport/HostedPlugin.h"
-#include "tools/hostsupport/TestSignal.h"
 
-#include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <ctime>
 #include <fstream>
 #include <string>
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    // Re-engage before the run ends so every block measured is inside a running spindown,
-    // not the silence it holds afterwards.
-    constexpr double rerunAfterSeconds = 9.0;
-
-    double threadCpuSeconds()
-    {
-        timespec ts {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-        return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-    }
-
     // A field of /proc/self/status in kibibytes ("VmRSS", "VmHWM").
     double statusKiB (const std::string& field)
     {
@@ -44,15 +33,16 @@ namespace
     std::unique_ptr<HostedPlugin> load (int block)
     {
         juce::String error;
-        auto plugin = HostedPlugin::load (BuildPaths::defaultPluginBundle(), rate, block, error);
+        auto plugin = HostedPlugin::load (BuildPaths::defaultPluginBundle(), blockrun::rate, block, error);
         if (plugin == nullptr)
             std::fprintf (stderr, "PluginBenchmark: %s\n", error.toRawUTF8());
         return plugin;
     }
 
-    void spindownThroughVst3 (benchmark::State& state)
+    void throughVst3 (benchmark::State& state)
     {
         const int block = (int) state.range (0);
+        const bool running = state.range (1) != 0;
         auto plugin = load (block);
         if (plugin == nullptr)
         {
@@ -61,43 +51,28 @@ namespace
         }
 
         plugin->playHead().setPlaying (true);
-        const auto source = TestSignal::chord (rate, 1.0, 2);
-        juce::AudioBuffer<float> buffer (plugin->getNumBufferChannels(), block);
-        plugin->setSpinDown (true);
+        plugin->setSpinDown (running);
+        juce::AudioBuffer<float> restartBlock (blockrun::channels, block);
 
-        int sourcePos = 0;
-        juce::int64 samplesInRun = 0, samplesTotal = 0;
-        double cpu = 0.0;
+        blockrun::timeBlockRuns (state, block, running,
+                                 [&] (juce::AudioBuffer<float>& b) { plugin->processBlock (b); },
+                                 [&] {
+                                     plugin->setSpinDown (false);
+                                     restartBlock.clear();
+                                     plugin->processBlock (restartBlock);
+                                     plugin->setSpinDown (true);
+                                 });
+    }
 
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            if (samplesInRun >= (juce::int64) (rerunAfterSeconds * rate))
-            {
-                plugin->setSpinDown (false);
-                plugin->processBlock (buffer);
-                plugin->setSpinDown (true);
-                samplesInRun = 0;
-            }
+    void enginesAlone (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        const bool running = state.range (1) != 0;
+        auto engines = blockrun::makePluginEngines (block, running);
 
-            if (sourcePos + block > source.getNumSamples())
-                sourcePos = 0;
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                buffer.copyFrom (ch, 0, source, ch % source.getNumChannels(), sourcePos, block);
-            sourcePos += block;
-            state.ResumeTiming();
-
-            const double t0 = threadCpuSeconds();
-            plugin->processBlock (buffer);
-            cpu += threadCpuSeconds() - t0;
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            samplesInRun += block;
-            samplesTotal += block;
-        }
-
-        state.counters["realtime_factor"] = cpu > 0.0 ? ((double) samplesTotal / rate) / cpu : 0.0;
-        state.SetItemsProcessed (samplesTotal);
+        blockrun::timeBlockRuns (state, block, running,
+                                 [&] (juce::AudioBuffer<float>& b) { engines->process (b); },
+                                 [&] { blockrun::restartRun (*engines); });
     }
 
     void memoryPerInstance (benchmark::State& state)
@@ -126,12 +101,23 @@ namespace
 }
 
 BENCHMARK (memoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (spindownThroughVst3)->Arg (64)->Arg (512)->MinTime (2.0);
 
 int main (int argc, char** argv)
 {
     // JUCE's VST3 host wants a message manager on the thread that loads and runs instances.
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // The engines alone right before the plug-in on the same settings, so each ratio
+    // compares neighbours in time on a machine whose speed drifts between runs.
+    for (const int block : { 64, 512 })
+        for (const int running : { 1, 0 })
+            for (const auto& [name, function] : { std::pair { "enginesAlone", &enginesAlone },
+                                                  std::pair { "throughVst3", &throughVst3 } })
+                benchmark::RegisterBenchmark (name, function)
+                    ->ArgNames ({ "block", "running" })->Args ({ block, running })
+                    ->UseManualTime()->MinTime (1.0)->Repetitions (3)->ReportAggregatesOnly (true)
+                    ->Unit (benchmark::kMicrosecond);
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

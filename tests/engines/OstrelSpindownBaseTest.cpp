@@ -469,7 +469,9 @@ TEST (EngineBase, RunStartsWithoutAStep)
 
             EXPECT_LE (maxAbsStep (out, from, to), ownStep) << where;
             if (s.abruptStartSteps)
+            {
                 EXPECT_GT (maxAbsStep (abrupt, from, to), 1.2f * ownStep) << where << ": the click this guards against";
+            }
             EXPECT_EQ (maxAbsDifference (out, abrupt, 0, (size_t) engagedAt), 0.0f) << where;
             EXPECT_EQ (maxAbsDifference (out, abrupt, (size_t) (engagedAt + entrySamples)), 0.0f) << where;
         }

@@ -1,0 +1,124 @@
+// Where a block's time goes inside the plug-in, without a plug-in format around it: the
+// engines alone, the processor's whole audio callback (play head, format checks, the
+// realtime manager's synchronisation, the engines), and the synchronisation and the
+// play-head reading on their own. 48 kHz stereo, the transport playing, "Spin Down" on
+// (running) and off (idle), 64- and 512-sample blocks, timed in runs of blocks
+// (BlockRunTimer.h). The processor's own work per block is its callback minus the engines.
+
+#include "bench/BlockRunTimer.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+    struct PlayingTransport final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            return info;
+        }
+    };
+
+    // A processor prepared as a host prepares it, with "Spin Down" as asked.
+    struct PreparedProcessor
+    {
+        PreparedProcessor (int block, bool running)
+        {
+            processor.setPlayHead (&transport);
+            processor.setRateAndBufferSizeDetails (blockrun::rate, block);
+            processor.prepareToPlay (blockrun::rate, block);
+            setSpinDown (running);
+        }
+
+        ~PreparedProcessor() { processor.setPlayHead (nullptr); }
+
+        void setSpinDown (bool on) { processor.spinDownParameter->setValueNotifyingHost (on ? 1.0f : 0.0f); }
+
+        void restartRun()
+        {
+            setSpinDown (false);
+            processor.realtimeManager->syncFromProcessor();
+            setSpinDown (true);
+        }
+
+        PlayingTransport transport;
+        PluginProcessor processor;
+        juce::MidiBuffer midi;
+    };
+
+    void enginesAlone (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        const bool running = state.range (1) != 0;
+        auto engines = blockrun::makePluginEngines (block, running);
+
+        blockrun::timeBlockRuns (state, block, running,
+                                 [&] (juce::AudioBuffer<float>& b) { engines->process (b); },
+                                 [&] { blockrun::restartRun (*engines); });
+    }
+
+    void processorCallback (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        const bool running = state.range (1) != 0;
+        PreparedProcessor p (block, running);
+
+        blockrun::timeBlockRuns (state, block, running,
+                                 [&] (juce::AudioBuffer<float>& b) { p.processor.processBlock (b, p.midi); },
+                                 [&] { p.restartRun(); });
+    }
+
+    // The callback's steps outside the engines, each on its own (the block is not rendered).
+    void synchronisation (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        const bool running = state.range (1) != 0;
+        PreparedProcessor p (block, running);
+
+        blockrun::timeBlockRuns (state, block, running,
+                                 [&] (juce::AudioBuffer<float>&) { p.processor.realtimeManager->syncFromProcessor(); },
+                                 [&] { p.restartRun(); });
+    }
+
+    void playHeadReading (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        PreparedProcessor p (block, false);
+
+        blockrun::timeBlockRuns (state, block, false,
+                                 [&] (juce::AudioBuffer<float>&) { p.processor.updatePlayHeadInfo(); },
+                                 [] {});
+    }
+}
+
+int main (int argc, char** argv)
+{
+    // The processor's timers want a message manager.
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    // Neighbours in time, so the differences compare like with like on a drifting machine.
+    for (const int block : { 64, 512 })
+        for (const int running : { 1, 0 })
+            for (const auto& [name, function] : { std::pair { "enginesAlone", &enginesAlone },
+                                                  std::pair { "processorCallback", &processorCallback },
+                                                  std::pair { "synchronisation", &synchronisation } })
+                benchmark::RegisterBenchmark (name, function)
+                    ->ArgNames ({ "block", "running" })->Args ({ block, running })
+                    ->UseManualTime()->MinTime (0.5)->Repetitions (3)->ReportAggregatesOnly (true)
+                    ->Unit (benchmark::kMicrosecond);
+
+    benchmark::RegisterBenchmark ("playHeadReading", &playHeadReading)
+        ->ArgNames ({ "block", "running" })->Args ({ 64, 0 })
+        ->UseManualTime()->MinTime (0.5)->Repetitions (3)->ReportAggregatesOnly (true)
+        ->Unit (benchmark::kMicrosecond);
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
