@@ -19,6 +19,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <ctime>
+#include <initializer_list>
+#include <utility>
 
 namespace blockrun
 {
@@ -100,5 +102,33 @@ void timeBlockRuns (benchmark::State& state, int blockSize, bool running, Proces
     state.counters["us_per_block"] = blocks > 0 ? cpuSeconds * 1.0e6 / (double) blocks : 0.0;
     state.SetItemsProcessed (samples);
     state.SetLabel (running ? "running" : "idle");
+}
+// The engines alone over the same runs: the figure the plug-in is compared with.
+inline void enginesAlone (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    const bool running = state.range (1) != 0;
+    auto engines = makePluginEngines (block, running);
+
+    timeBlockRuns (state, block, running,
+                   [&] (juce::AudioBuffer<float>& b) { engines->process (b); },
+                   [&] { restartRun (*engines); });
+}
+
+using BenchmarkFunction = void (*) (benchmark::State&);
+
+// Registers the benchmarks for blocks of 64 and 512 samples, running and idle, the given
+// ones side by side for each setting so that their ratios compare neighbours in time on a
+// machine whose speed drifts.
+inline void registerSideBySide (std::initializer_list<std::pair<const char*, BenchmarkFunction>> benchmarks,
+                                double minTimeSeconds)
+{
+    for (const int block : { 64, 512 })
+        for (const int running : { 1, 0 })
+            for (const auto& [name, function] : benchmarks)
+                benchmark::RegisterBenchmark (name, function)
+                    ->ArgNames ({ "block", "running" })->Args ({ block, running })
+                    ->UseManualTime()->MinTime (minTimeSeconds)->Repetitions (3)->ReportAggregatesOnly (true)
+                    ->Unit (benchmark::kMicrosecond);
 }
 } // namespace blockrun

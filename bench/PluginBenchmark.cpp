@@ -64,17 +64,6 @@ namespace
                                  });
     }
 
-    void enginesAlone (benchmark::State& state)
-    {
-        const int block = (int) state.range (0);
-        const bool running = state.range (1) != 0;
-        auto engines = blockrun::makePluginEngines (block, running);
-
-        blockrun::timeBlockRuns (state, block, running,
-                                 [&] (juce::AudioBuffer<float>& b) { engines->process (b); },
-                                 [&] { blockrun::restartRun (*engines); });
-    }
-
     void memoryPerInstance (benchmark::State& state)
     {
         for (auto _ : state)
@@ -107,16 +96,7 @@ int main (int argc, char** argv)
     // JUCE's VST3 host wants a message manager on the thread that loads and runs instances.
     juce::ScopedJuceInitialiser_GUI juce;
 
-    // The engines alone right before the plug-in on the same settings, so each ratio
-    // compares neighbours in time on a machine whose speed drifts between runs.
-    for (const int block : { 64, 512 })
-        for (const int running : { 1, 0 })
-            for (const auto& [name, function] : { std::pair { "enginesAlone", &enginesAlone },
-                                                  std::pair { "throughVst3", &throughVst3 } })
-                benchmark::RegisterBenchmark (name, function)
-                    ->ArgNames ({ "block", "running" })->Args ({ block, running })
-                    ->UseManualTime()->MinTime (1.0)->Repetitions (3)->ReportAggregatesOnly (true)
-                    ->Unit (benchmark::kMicrosecond);
+    blockrun::registerSideBySide ({ { "enginesAlone", &blockrun::enginesAlone }, { "throughVst3", &throughVst3 } }, 1.0);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -49,17 +49,6 @@ namespace
         juce::MidiBuffer midi;
     };
 
-    void enginesAlone (benchmark::State& state)
-    {
-        const int block = (int) state.range (0);
-        const bool running = state.range (1) != 0;
-        auto engines = blockrun::makePluginEngines (block, running);
-
-        blockrun::timeBlockRuns (state, block, running,
-                                 [&] (juce::AudioBuffer<float>& b) { engines->process (b); },
-                                 [&] { blockrun::restartRun (*engines); });
-    }
-
     void processorCallback (benchmark::State& state)
     {
         const int block = (int) state.range (0);
@@ -99,16 +88,9 @@ int main (int argc, char** argv)
     // The processor's timers want a message manager.
     juce::ScopedJuceInitialiser_GUI juce;
 
-    // Neighbours in time, so the differences compare like with like on a drifting machine.
-    for (const int block : { 64, 512 })
-        for (const int running : { 1, 0 })
-            for (const auto& [name, function] : { std::pair { "enginesAlone", &enginesAlone },
-                                                  std::pair { "processorCallback", &processorCallback },
-                                                  std::pair { "synchronisation", &synchronisation } })
-                benchmark::RegisterBenchmark (name, function)
-                    ->ArgNames ({ "block", "running" })->Args ({ block, running })
-                    ->UseManualTime()->MinTime (0.5)->Repetitions (3)->ReportAggregatesOnly (true)
-                    ->Unit (benchmark::kMicrosecond);
+    blockrun::registerSideBySide ({ { "enginesAlone", &blockrun::enginesAlone },
+                                    { "processorCallback", &processorCallback },
+                                    { "synchronisation", &synchronisation } }, 0.5);
 
     benchmark::RegisterBenchmark ("playHeadReading", &playHeadReading)
         ->ArgNames ({ "block", "running" })->Args ({ 64, 0 })

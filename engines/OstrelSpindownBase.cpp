@@ -585,7 +585,7 @@ void OstrelSpindownBase::process (juce::AudioBuffer<float>& buffer)
     else if (spinupCrossfadeEnabled && spinupCrossfadeSamples > 0)
         applySpinupCrossfade (buffer, c, n);
 
-    mixEntryFade (buffer, c, n);
+    mixEntryFade (buffer, n);
 
     const int oldPosition = runPosition;
     runPosition = (int) juce::jmin ((juce::int64) runLength, (juce::int64) runPosition + n);
@@ -665,29 +665,10 @@ void OstrelSpindownBase::applySpinupCrossfade (juce::AudioBuffer<float>& buffer,
     }
 }
 
-void OstrelSpindownBase::mixEntryFade (juce::AudioBuffer<float>& buffer, int channels, int numSamples)
+void OstrelSpindownBase::mixEntryFade (juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (entryFadeRemaining <= 0)
-        return;
-
-    // The mirror of mixToDry: the read head's weight climbs to 1 on the fade's last sample.
-    const int length = entryFadeSamples < 2 ? 1 : entryFadeSamples;
-    const int m = juce::jmin (entryFadeRemaining, numSamples);
-    const int k = juce::jmax (0, length - entryFadeRemaining);
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        float* out = buffer.getWritePointer (ch);
-        const float* dry = dryBuffer.getReadPointer (ch);
-
-        for (int i = 0; i < m; ++i)
-        {
-            const float g = juce::jlimit (0.0f, 1.0f, (float) (k + 1 + i) / (float) length);
-            out[i] = g * out[i] + (1.0f - g) * dry[i];
-        }
-    }
-
-    entryFadeRemaining -= m;
+    if (entryFadeRemaining > 0)
+        crossfadeWithDry (buffer, numSamples, entryFadeSamples, entryFadeRemaining, false);
 }
 
 void OstrelSpindownBase::mixReleaseFade (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -712,6 +693,12 @@ void OstrelSpindownBase::mixStopFade (juce::AudioBuffer<float>& buffer, int numS
 
 void OstrelSpindownBase::mixToDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining)
 {
+    crossfadeWithDry (buffer, numSamples, length, remaining, true);
+}
+
+void OstrelSpindownBase::crossfadeWithDry (juce::AudioBuffer<float>& buffer, int numSamples, int length,
+                                           int& remaining, bool towardsDry)
+{
     const int l = length < 2 ? 1 : length;
     const int m = juce::jmin (remaining, numSamples);
     const int k = juce::jmax (0, l - remaining);
@@ -721,14 +708,16 @@ void OstrelSpindownBase::mixToDry (juce::AudioBuffer<float>& buffer, int numSamp
     {
         float* out = buffer.getWritePointer (ch);
         const float* dry = dryBuffer.getReadPointer (ch);
+        const float* from = towardsDry ? out : dry;
+        const float* to = towardsDry ? dry : out;
 
         for (int i = 0; i < m; ++i)
         {
             const float g = juce::jlimit (0.0f, 1.0f, (float) (k + 1 + i) / (float) l);
-            out[i] = g * dry[i] + (1.0f - g) * out[i];
+            out[i] = g * to[i] + (1.0f - g) * from[i];
         }
 
-        if (m < numSamples)
+        if (towardsDry && m < numSamples)
             juce::FloatVectorOperations::copy (out + m, dry + m, numSamples - m);
     }
 

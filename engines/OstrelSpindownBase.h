@@ -278,8 +278,13 @@ private:
     void applySpinupCrossfade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
     void mixReleaseFade (juce::AudioBuffer<float>& buffer, int numSamples);
     void mixStopFade (juce::AudioBuffer<float>& buffer, int numSamples);
-    void mixEntryFade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
+    void mixEntryFade (juce::AudioBuffer<float>& buffer, int numSamples);
     void mixToDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining);
+    // The block's output and its dry input over a fade of `length` samples, `remaining` of
+    // them still to go: towards the dry input (which is all that follows the fade) or from
+    // it into the output. The weight of the side faded to reaches 1 on the fade's last sample.
+    void crossfadeWithDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining,
+                           bool towardsDry);
     void finishStop();
     void solveBlockwise (int firstPosition, int count, float* heights, float* speeds) const;
 

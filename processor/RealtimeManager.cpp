@@ -216,7 +216,9 @@ void RealtimeManager::syncFromProcessor()
             engine != nullptr && engine->engaged && engine->runLength > 0)
             runProgress = juce::jlimit (0.0f, 1.0f, (float) engine->runPosition / (float) engine->runLength);
 
-        exchangeIfChanged (processor.progress, runProgress);
+        // A running run moves on every block, so this is written every block: a plain
+        // release store, not a locked exchange. Only the editor's poll reads it.
+        processor.progress.store (runProgress, std::memory_order_release);
     }
 
     // 7. Settings after engagement: an engagement above uses the engine state from before

@@ -62,6 +62,10 @@ const ModelState currentState { makeCurve (5, 6, 30, 40, 70, 60, 90, 95), false,
 // What a complete restored state asks for; also nothing at its default.
 const ModelState incomingState { makeCurve (1, 2, 3, 4, 5, 6, 7, 8), true, false, "Incoming", 1, false };
 
+// The incoming state applied as a preset: its model, the host parameters as they were.
+const ModelState incomingPresetOverCurrentState { incomingState.curve, incomingState.fadeOut, incomingState.dirty,
+                                                  incomingState.name, currentState.mode, currentState.spinDown };
+
 juce::ValueTree makeStateTree (const ModelState& s)
 {
     auto root = makeVersionedTree (StateTreeIds::pluginState);
@@ -418,10 +422,7 @@ TEST_F (StateSaveRestore, PresetLoadKeepsTheHostParametersAndMarksTheProjectModi
 
     processor->applyPresetState (preset);
 
-    auto expected = incomingState;
-    expected.mode = currentState.mode;
-    expected.spinDown = currentState.spinDown;
-    expectState (*processor, expected, "after the preset");
+    expectState (*processor, incomingPresetOverCurrentState, "after the preset");
     EXPECT_TRUE (preset.isEquivalentTo (presetBefore)) << "the caller's tree is not changed";
     EXPECT_EQ (host.parameterChanges.load(), 0);
     EXPECT_EQ (host.stateChanges.load(), 1) << "a preset load is a change the host must save";
@@ -441,10 +442,7 @@ TEST_F (StateSaveRestore, PresetWithDuplicatedParameterTreesKeepsTheHostParamete
 
     processor->applyPresetState (preset);
 
-    auto expected = incomingState;
-    expected.mode = currentState.mode;
-    expected.spinDown = currentState.spinDown;
-    expectState (*processor, expected, "after the preset");
+    expectState (*processor, incomingPresetOverCurrentState, "after the preset");
     EXPECT_EQ (host.parameterChanges.load(), 0);
 }
 
