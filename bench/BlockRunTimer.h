@@ -3,8 +3,8 @@
 // Times audio the way a host renders it, in blocks, for the benchmarks that compare the
 // plug-in with its engines. Reading the thread's CPU clock costs about 2 us here, more than a
 // whole 64-sample block, so it is read once before and once after a run of blocks that
-// covers a second of audio, never around single blocks. Each benchmark iteration is one
-// such run, reported as manual time.
+// covers a second of audio, never around single blocks; what is left of it is under 0.005 us
+// a block.
 //
 // The runs process 48 kHz stereo chord material in place; the material is refreshed and a
 // spindown that nears its end is started again between runs, outside the timed part, so
@@ -19,8 +19,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <ctime>
-#include <initializer_list>
-#include <utility>
 
 namespace blockrun
 {
@@ -57,78 +55,127 @@ inline void restartRun (SpindownEngineHost& host)
     host.setEngaged (true);
 }
 
+// Processes a run's material in place, block by block; returns the CPU seconds it took.
+template <typename Process>
+double timeOneRun (juce::AudioBuffer<float>& work, int blockSize, Process&& process)
+{
+    const int runSamples = work.getNumSamples();
+    const double start = threadCpuSeconds();
+
+    for (int pos = 0; pos < runSamples; pos += blockSize)
+    {
+        // Refers into the run's material: no copy, no allocation.
+        juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, pos, blockSize);
+        process (block);
+    }
+
+    const double elapsed = threadCpuSeconds() - start;
+    benchmark::DoNotOptimize (work.getReadPointer (0)[runSamples - 1]);
+    return elapsed;
+}
+
+inline juce::AudioBuffer<float> makeRunMaterial (int blockSize)
+{
+    const int runSamples = (int) (runSeconds * rate) / blockSize * blockSize;
+    return TestSignal::chord (rate, (double) runSamples / rate, channels);
+}
+
 // Runs process (block) over a second of audio per iteration. restartRun () starts the
 // spindown again (untimed); it is called only for running benchmarks.
 template <typename Process, typename RestartRun>
 void timeBlockRuns (benchmark::State& state, int blockSize, bool running, Process&& process, RestartRun&& restartRun)
 {
-    const int runSamples = (int) (runSeconds * rate) / blockSize * blockSize;
-    const auto source = TestSignal::chord (rate, (double) runSamples / rate, channels);
-    juce::AudioBuffer<float> work (channels, runSamples);
+    const auto source = makeRunMaterial (blockSize);
+    juce::AudioBuffer<float> work (source);
+    const int runSamples = source.getNumSamples();
 
     double cpuSeconds = 0.0;
-    juce::int64 samples = 0, samplesInRun = 0, blocks = 0;
+    juce::int64 samples = 0, samplesInRun = 0;
 
     for (auto _ : state)
     {
-        work.makeCopyOf (source, true);
-
         if (running && samplesInRun >= (juce::int64) (rerunAfterSeconds * rate))
         {
             restartRun();
             samplesInRun = 0;
         }
 
-        const double start = threadCpuSeconds();
-
-        for (int pos = 0; pos < runSamples; pos += blockSize)
-        {
-            // Refers into the run's material: no copy, no allocation.
-            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, pos, blockSize);
-            process (block);
-        }
-
-        const double elapsed = threadCpuSeconds() - start;
+        work.makeCopyOf (source, true);
+        const double elapsed = timeOneRun (work, blockSize, process);
         state.SetIterationTime (elapsed);
-        benchmark::DoNotOptimize (work.getReadPointer (0)[runSamples - 1]);
-
         cpuSeconds += elapsed;
         samples += runSamples;
         samplesInRun += runSamples;
-        blocks += runSamples / blockSize;
     }
 
+    const double blocks = (double) samples / blockSize;
     state.counters["realtime_factor"] = cpuSeconds > 0.0 ? ((double) samples / rate) / cpuSeconds : 0.0;
-    state.counters["us_per_block"] = blocks > 0 ? cpuSeconds * 1.0e6 / (double) blocks : 0.0;
+    state.counters["us_per_block"] = blocks > 0.0 ? cpuSeconds * 1.0e6 / blocks : 0.0;
     state.SetItemsProcessed (samples);
     state.SetLabel (running ? "running" : "idle");
 }
-// The engines alone over the same runs: the figure the plug-in is compared with.
-inline void enginesAlone (benchmark::State& state)
-{
-    const int block = (int) state.range (0);
-    const bool running = state.range (1) != 0;
-    auto engines = makePluginEngines (block, running);
 
-    timeBlockRuns (state, block, running,
-                   [&] (juce::AudioBuffer<float>& b) { engines->process (b); },
-                   [&] { restartRun (*engines); });
+// The engines alone and a subject that contains them (the plug-in), over the same material,
+// one run of each in every iteration: the ratio of their times compares neighbours in time,
+// which a machine whose speed drifts by half between runs allows no other way. Reports each
+// one's time per block and realtime factor, and subject / engines.
+template <typename Process, typename RestartRun>
+void timeNextToEngines (benchmark::State& state, Process&& subject, RestartRun&& restartSubject)
+{
+    const int blockSize = (int) state.range (0);
+    const bool running = state.range (1) != 0;
+    auto engines = makePluginEngines (blockSize, running);
+    const auto source = makeRunMaterial (blockSize);
+    juce::AudioBuffer<float> work (source);
+    const int runSamples = source.getNumSamples();
+
+    double enginesCpu = 0.0, subjectCpu = 0.0;
+    juce::int64 samples = 0, samplesInRun = 0;
+
+    for (auto _ : state)
+    {
+        if (running && samplesInRun >= (juce::int64) (rerunAfterSeconds * rate))
+        {
+            restartRun (*engines);
+            restartSubject();
+            samplesInRun = 0;
+        }
+
+        work.makeCopyOf (source, true);
+        const double e = timeOneRun (work, blockSize, [&] (juce::AudioBuffer<float>& b) { engines->process (b); });
+        work.makeCopyOf (source, true);
+        const double s = timeOneRun (work, blockSize, subject);
+
+        state.SetIterationTime (e + s);
+        enginesCpu += e;
+        subjectCpu += s;
+        samples += runSamples;
+        samplesInRun += runSamples;
+    }
+
+    const double audioSeconds = (double) samples / rate, blocks = (double) samples / blockSize;
+    if (enginesCpu <= 0.0 || subjectCpu <= 0.0)
+        return;
+
+    state.counters["engines_us"] = enginesCpu * 1.0e6 / blocks;
+    state.counters["subject_us"] = subjectCpu * 1.0e6 / blocks;
+    state.counters["extra_us"] = (subjectCpu - enginesCpu) * 1.0e6 / blocks;
+    state.counters["ratio"] = subjectCpu / enginesCpu;
+    state.counters["engines_rtf"] = audioSeconds / enginesCpu;
+    state.counters["subject_rtf"] = audioSeconds / subjectCpu;
+    state.SetLabel (running ? "running" : "idle");
 }
 
 using BenchmarkFunction = void (*) (benchmark::State&);
 
-// Registers the benchmarks for blocks of 64 and 512 samples, running and idle, the given
-// ones side by side for each setting so that their ratios compare neighbours in time on a
-// machine whose speed drifts.
-inline void registerSideBySide (std::initializer_list<std::pair<const char*, BenchmarkFunction>> benchmarks,
-                                double minTimeSeconds)
+// Blocks of 64 and 512 samples, running and idle.
+inline void registerForEachSetting (const char* name, BenchmarkFunction function, double minTimeSeconds)
 {
     for (const int block : { 64, 512 })
         for (const int running : { 1, 0 })
-            for (const auto& [name, function] : benchmarks)
-                benchmark::RegisterBenchmark (name, function)
-                    ->ArgNames ({ "block", "running" })->Args ({ block, running })
-                    ->UseManualTime()->MinTime (minTimeSeconds)->Repetitions (3)->ReportAggregatesOnly (true)
-                    ->Unit (benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark (name, function)
+                ->ArgNames ({ "block", "running" })->Args ({ block, running })
+                ->UseManualTime()->MinTime (minTimeSeconds)->Repetitions (3)->ReportAggregatesOnly (true)
+                ->Unit (benchmark::kMicrosecond);
 }
 } // namespace blockrun

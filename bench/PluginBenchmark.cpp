@@ -1,10 +1,10 @@
 // The whole plug-in as a DAW runs it: loaded from the built VST3 bundle through JUCE's VST3
-// host, 48 kHz stereo, the transport playing. Reports the realtime factor (seconds of audio
-// per second of this thread's CPU time, so one core) and the time per block for 64- and
-// 512-sample blocks, with "Spin Down" on (running) and off (idle), next to the engines alone
-// (the same engine code, built into this program) on the same material: the ratio of the
-// two in one run is the cost of everything around the engines. Also the memory one
-// instance costs (resident set growth around loading and preparing it).
+// host, 48 kHz stereo, the transport playing, for 64- and 512-sample blocks, with "Spin Down"
+// on (running) and off (idle). Each setting runs the plug-in and its engines alone (the same
+// engine code, built into this program) side by side on the same material and reports the
+// time per block and realtime factor (seconds of audio per second of this thread's CPU time,
+// so one core) of each, and the plug-in's time over the engines' (BlockRunTimer.h). Also the
+// memory one instance costs (resident set growth around loading and preparing it).
 
 #include "bench/BlockRunTimer.h"
 #include "tools/hostsupport/BuildPaths.h"
@@ -42,7 +42,6 @@ namespace
     void throughVst3 (benchmark::State& state)
     {
         const int block = (int) state.range (0);
-        const bool running = state.range (1) != 0;
         auto plugin = load (block);
         if (plugin == nullptr)
         {
@@ -51,17 +50,17 @@ namespace
         }
 
         plugin->playHead().setPlaying (true);
-        plugin->setSpinDown (running);
+        plugin->setSpinDown (state.range (1) != 0);
         juce::AudioBuffer<float> restartBlock (blockrun::channels, block);
 
-        blockrun::timeBlockRuns (state, block, running,
-                                 [&] (juce::AudioBuffer<float>& b) { plugin->processBlock (b); },
-                                 [&] {
-                                     plugin->setSpinDown (false);
-                                     restartBlock.clear();
-                                     plugin->processBlock (restartBlock);
-                                     plugin->setSpinDown (true);
-                                 });
+        blockrun::timeNextToEngines (state,
+                                     [&] (juce::AudioBuffer<float>& b) { plugin->processBlock (b); },
+                                     [&] {
+                                         plugin->setSpinDown (false);
+                                         restartBlock.clear();
+                                         plugin->processBlock (restartBlock);
+                                         plugin->setSpinDown (true);
+                                     });
     }
 
     void memoryPerInstance (benchmark::State& state)
@@ -96,7 +95,7 @@ int main (int argc, char** argv)
     // JUCE's VST3 host wants a message manager on the thread that loads and runs instances.
     juce::ScopedJuceInitialiser_GUI juce;
 
-    blockrun::registerSideBySide ({ { "enginesAlone", &blockrun::enginesAlone }, { "throughVst3", &throughVst3 } }, 1.0);
+    blockrun::registerForEachSetting ("throughVst3", &throughVst3, 2.0);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -1,9 +1,10 @@
 // Where a block's time goes inside the plug-in, without a plug-in format around it: the
-// engines alone, the processor's whole audio callback (play head, format checks, the
-// realtime manager's synchronisation, the engines), and the synchronisation and the
-// play-head reading on their own. 48 kHz stereo, the transport playing, "Spin Down" on
-// (running) and off (idle), 64- and 512-sample blocks, timed in runs of blocks
-// (BlockRunTimer.h). The processor's own work per block is its callback minus the engines.
+// processor's whole audio callback (play head, format checks, the realtime manager's
+// synchronisation, the engines) side by side with the engines alone, and the
+// synchronisation and the play-head reading on their own. 48 kHz stereo, the transport
+// playing, "Spin Down" on (running) and off (idle), 64- and 512-sample blocks, timed in runs
+// of blocks (BlockRunTimer.h). The processor's own work per block is extra_us of
+// processorCallback: its callback minus the engines.
 
 #include "bench/BlockRunTimer.h"
 #include "processor/PluginProcessor.h"
@@ -51,13 +52,11 @@ namespace
 
     void processorCallback (benchmark::State& state)
     {
-        const int block = (int) state.range (0);
-        const bool running = state.range (1) != 0;
-        PreparedProcessor p (block, running);
+        PreparedProcessor p ((int) state.range (0), state.range (1) != 0);
 
-        blockrun::timeBlockRuns (state, block, running,
-                                 [&] (juce::AudioBuffer<float>& b) { p.processor.processBlock (b, p.midi); },
-                                 [&] { p.restartRun(); });
+        blockrun::timeNextToEngines (state,
+                                     [&] (juce::AudioBuffer<float>& b) { p.processor.processBlock (b, p.midi); },
+                                     [&] { p.restartRun(); });
     }
 
     // The callback's steps outside the engines, each on its own (the block is not rendered).
@@ -88,9 +87,8 @@ int main (int argc, char** argv)
     // The processor's timers want a message manager.
     juce::ScopedJuceInitialiser_GUI juce;
 
-    blockrun::registerSideBySide ({ { "enginesAlone", &blockrun::enginesAlone },
-                                    { "processorCallback", &processorCallback },
-                                    { "synchronisation", &synchronisation } }, 0.5);
+    blockrun::registerForEachSetting ("processorCallback", &processorCallback, 1.0);
+    blockrun::registerForEachSetting ("synchronisation", &synchronisation, 0.5);
 
     benchmark::RegisterBenchmark ("playHeadReading", &playHeadReading)
         ->ArgNames ({ "block", "running" })->Args ({ 64, 0 })
