@@ -97,10 +97,5 @@ int main (int argc, char** argv)
 
     blockrun::registerForEachSetting ("throughVst3", &throughVst3, 2.0);
 
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return blockrun::runRegisteredBenchmarks (argc, argv);
 }

@@ -95,10 +95,5 @@ int main (int argc, char** argv)
         ->UseManualTime()->MinTime (0.5)->Repetitions (3)->ReportAggregatesOnly (true)
         ->Unit (benchmark::kMicrosecond);
 
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return blockrun::runRegisteredBenchmarks (argc, argv);
 }
