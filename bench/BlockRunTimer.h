@@ -18,7 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace blockrun
 {
@@ -115,10 +117,22 @@ void timeBlockRuns (benchmark::State& state, int blockSize, bool running, Proces
     state.SetLabel (running ? "running" : "idle");
 }
 
+inline double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+
+    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return *middle;
+}
+
 // The engines alone and a subject that contains them (the plug-in), over the same material,
 // one run of each in every iteration: the ratio of their times compares neighbours in time,
-// which a machine whose speed drifts by half between runs allows no other way. Reports each
-// one's time per block and realtime factor, and subject / engines.
+// which a machine whose speed drifts by half between runs allows no other way. Reports the
+// medians over the iterations (a run that another process disturbed does not move them) of
+// each one's time per block and realtime factor, of the subject's time over the engines'
+// and of the subject's extra time per block.
 template <typename Process, typename RestartRun>
 void timeNextToEngines (benchmark::State& state, Process&& subject, RestartRun&& restartSubject)
 {
@@ -128,9 +142,10 @@ void timeNextToEngines (benchmark::State& state, Process&& subject, RestartRun&&
     const auto source = makeRunMaterial (blockSize);
     juce::AudioBuffer<float> work (source);
     const int runSamples = source.getNumSamples();
+    const double blocksPerRun = (double) runSamples / blockSize;
 
-    double enginesCpu = 0.0, subjectCpu = 0.0;
-    juce::int64 samples = 0, samplesInRun = 0;
+    std::vector<double> enginesCpu, subjectCpu, ratios;
+    juce::int64 samplesInRun = 0;
 
     for (auto _ : state)
     {
@@ -147,22 +162,27 @@ void timeNextToEngines (benchmark::State& state, Process&& subject, RestartRun&&
         const double s = timeOneRun (work, blockSize, subject);
 
         state.SetIterationTime (e + s);
-        enginesCpu += e;
-        subjectCpu += s;
-        samples += runSamples;
+        enginesCpu.push_back (e);
+        subjectCpu.push_back (s);
+        ratios.push_back (e > 0.0 ? s / e : 0.0);
         samplesInRun += runSamples;
     }
 
-    const double audioSeconds = (double) samples / rate, blocks = (double) samples / blockSize;
-    if (enginesCpu <= 0.0 || subjectCpu <= 0.0)
+    const double e = median (enginesCpu), s = median (subjectCpu);
+    if (e <= 0.0 || s <= 0.0)
         return;
 
-    state.counters["engines_us"] = enginesCpu * 1.0e6 / blocks;
-    state.counters["subject_us"] = subjectCpu * 1.0e6 / blocks;
-    state.counters["extra_us"] = (subjectCpu - enginesCpu) * 1.0e6 / blocks;
-    state.counters["ratio"] = subjectCpu / enginesCpu;
-    state.counters["engines_rtf"] = audioSeconds / enginesCpu;
-    state.counters["subject_rtf"] = audioSeconds / subjectCpu;
+    std::vector<double> extra;
+    for (size_t i = 0; i < enginesCpu.size(); ++i)
+        extra.push_back ((subjectCpu[i] - enginesCpu[i]) * 1.0e6 / blocksPerRun);
+
+    state.counters["engines_us"] = e * 1.0e6 / blocksPerRun;
+    state.counters["subject_us"] = s * 1.0e6 / blocksPerRun;
+    state.counters["extra_us"] = median (extra);
+    state.counters["ratio"] = median (ratios);
+    const double audioSeconds = (double) runSamples / rate;
+    state.counters["engines_rtf"] = audioSeconds / e;
+    state.counters["subject_rtf"] = audioSeconds / s;
     state.SetLabel (running ? "running" : "idle");
 }
 
