@@ -12,6 +12,7 @@
 //
 // One thread: the benchmark's own.
 
+#include "bench/ThreadCpuClock.h"
 #include "engines/SpindownEngineHost.h"
 #include "tools/hostsupport/TestSignal.h"
 
@@ -19,7 +20,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace blockrun
@@ -29,13 +29,6 @@ constexpr int channels = 2;
 constexpr double runSeconds = 1.0;
 // The default curve's run lasts 10 s: start again before it ends.
 constexpr double rerunAfterSeconds = 9.0;
-
-inline double threadCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-}
 
 // The engines alone, set up as the plug-in's realtime manager sets them up: Studio, the
 // default curve, whole-run fade-out, spindown, "Spin Down" on when running.

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs a GUI test under its own headless X server and stops the server when the test ends.
+#   run-with-xvfb.sh command [args...]
+# The screen is 1920x1080 at 24 bits, like a common desktop. Xvfb picks a free display
+# number itself (-displayfd) and reports it once it accepts connections, so GUI tests can
+# run in parallel without the display-number race of xvfb-run -a and without a fixed sleep.
+# Only holders of a fresh cookie may connect (a private XAUTHORITY), and the server does
+# not listen on TCP. The command's exit status is this script's.
+set -eu
+
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb not found (Debian: xvfb xauth)" >&2; exit 1; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-xvfb.XXXXXX")
+server=
+cleanup() {
+    [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    [ -z "$server" ] || wait "$server" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The server loads every cookie in its -auth file whatever display it names; the client's
+# entry is added under the real display number once that is known.
+cookie=$(mcookie)
+export XAUTHORITY="$scratch/Xauthority"
+: >"$XAUTHORITY"
+xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -auth "$XAUTHORITY" \
+     3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+server=$!
+
+number=
+read -r number <"$scratch/display" || true
+if [ -z "$number" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+fi
+
+xauth -q -f "$XAUTHORITY" add ":$number" . "$cookie"
+export DISPLAY=":$number"
+
+status=0
+"$@" || status=$?
+exit "$status"
