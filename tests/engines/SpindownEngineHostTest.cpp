@@ -161,6 +161,40 @@ TEST (EngineHost, SpinupAfterAHeldSpindownPlaysTheNewestAudio)
     }
 }
 
+// A finished spinup plays the live input; turned into a spindown it starts a new run three
+// samples behind the newest sample, and the live input hands over to it without a step.
+TEST (EngineHost, SpindownAfterAFinishedSpinupStartsWithoutAStep)
+{
+    const float rate = 44100.0f;
+    const int block = 256;
+    SpindownEngineHost host;
+    host.requestEngine (SpindownEngineHost::studio);
+    host.maxDurationSeconds = 0.5f;
+    host.prepare (rate, 1, block);
+    const auto& c = defaultCurve;
+    host.setCurve (c.sx, c.sy, c.c1x, c.c1y, c.c2x, c.c2y, c.ex, c.ey);
+    host.setDirection (2);
+
+    // Turned where the sine is steep, so a jump back by three samples would show.
+    const int length = 2 * (int) rate, turnAt = 110 * block;
+    std::vector<float> sine ((size_t) length);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 5000.0f * (float) i / rate);
+
+    const auto out = renderBlocks ({ sine }, { block }, [&] (auto& b) { host.process (b); }, [&] (int start) {
+        if (start == block)
+            host.setEngaged (true);
+        if (start == turnAt)
+        {
+            ASSERT_EQ (host.currentEngine->runPosition, host.currentEngine->runLength) << "the spinup has finished";
+            host.setDirection (1);
+        }
+    })[0];
+
+    EXPECT_EQ (maxAbsDifference (out, sine, (size_t) turnAt - block, (size_t) turnAt), 0.0f) << "the live input";
+    EXPECT_LE (maxAbsStep (out, (size_t) turnAt - 8, (size_t) turnAt + 400), maxAbsStep (sine, 0, sine.size()));
+}
+
 TEST (EngineHost, ProgressIsZeroUnlessARunIsEngaged)
 {
     auto host = makeHost();
