@@ -191,15 +191,4 @@ inline void registerForEachSetting (const char* name, BenchmarkFunction function
                 ->UseManualTime()->MinTime (minTimeSeconds)->Repetitions (3)->ReportAggregatesOnly (true)
                 ->Unit (benchmark::kMicrosecond);
 }
-// Google Benchmark's own main, after the caller has registered its benchmarks (and set up
-// JUCE as they need it).
-inline int runRegisteredBenchmarks (int argc, char** argv)
-{
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 } // namespace blockrun

@@ -6,6 +6,7 @@
 // so one core) of each, and the plug-in's time over the engines' (BlockRunTimer.h). Also the
 // memory one instance costs (resident set growth around loading and preparing it).
 
+#include "bench/BenchmarkMain.h"
 #include "bench/BlockRunTimer.h"
 #include "tools/hostsupport/BuildPaths.h"
 #include "tools/hostsupport/HostedPlugin.h"
@@ -92,10 +93,13 @@ BENCHMARK (memoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
+    // Each instance writes the settings file on its first start: into a scratch home.
+    useScratchHome ("ostrel-plugin-benchmark-home");
+
     // JUCE's VST3 host wants a message manager on the thread that loads and runs instances.
     juce::ScopedJuceInitialiser_GUI juce;
 
     blockrun::registerForEachSetting ("throughVst3", &throughVst3, 2.0);
 
-    return blockrun::runRegisteredBenchmarks (argc, argv);
+    return runRegisteredBenchmarks (argc, argv);
 }

@@ -6,6 +6,7 @@
 // of blocks (BlockRunTimer.h). The processor's own work per block is extra_us of
 // processorCallback: its callback minus the engines.
 
+#include "bench/BenchmarkMain.h"
 #include "bench/BlockRunTimer.h"
 #include "processor/PluginProcessor.h"
 
@@ -84,6 +85,9 @@ namespace
 
 int main (int argc, char** argv)
 {
+    // Each instance writes the settings file on its first start: into a scratch home.
+    useScratchHome ("ostrel-processor-benchmark-home");
+
     // The processor's timers want a message manager.
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -95,5 +99,5 @@ int main (int argc, char** argv)
         ->UseManualTime()->MinTime (0.5)->Repetitions (3)->ReportAggregatesOnly (true)
         ->Unit (benchmark::kMicrosecond);
 
-    return blockrun::runRegisteredBenchmarks (argc, argv);
+    return runRegisteredBenchmarks (argc, argv);
 }
