@@ -17,6 +17,7 @@
 #include "editor/RealtimeScreen.h"
 #include "processor/PluginProcessor.h"
 
+#include "BenchmarkMain.h"
 #include "ThreadCpuClock.h"
 #include "support/MessageLoop.h"
 
@@ -26,8 +27,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -194,16 +195,10 @@ BENCHMARK (editorWindowDuringARun)->Arg (10)->Arg (15)->Iterations (1)->UseManua
 
 int main (int argc, char** argv)
 {
-    // The processor writes its settings file and the editor its preset folders under HOME:
-    // keep them out of the real user's.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ostrel-curve-editor-bench-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // Scratch home before JUCE looks anything up: the processor's settings file and the
+    // editor's preset folders go there.
+    useScratchHome ("ostrel-curve-editor-benchmark-home");
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    home.deleteRecursively();
-    return 0;
+    juce::ScopedJuceInitialiser_GUI juce;
+    return runRegisteredBenchmarks (argc, argv);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything (plug-in, tests, benchmarks, tools) into build/.
+# Configures and builds into build/: everything (plug-in, tests, benchmarks, tools), or only
+# the targets named as arguments (for example: tools/build.sh OstrelSpindown_VST3 ostrel-render).
 # With OSTREL_SANITIZE=ON it builds the AddressSanitizer + UBSan tree into build-asan/
 # instead (no benchmarks there).
 set -euo pipefail
@@ -10,4 +11,4 @@ build="$here/build"
 [ "${OSTREL_SANITIZE:-OFF}" = ON ] && build="$here/build-asan"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DOSTREL_SANITIZE="${OSTREL_SANITIZE:-OFF}" >/dev/null
-cmake --build "$build" --parallel "${OSTREL_JOBS:-$(nproc)}"
+cmake --build "$build" --parallel "${OSTREL_JOBS:-$(nproc)}" ${1:+--target "$@"}
