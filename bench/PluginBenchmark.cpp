@@ -7,10 +7,11 @@
 #include "tools/hostsupport/HostedPlugin.h"
 #include "tools/hostsupport/TestSignal.h"
 
+#include "ThreadCpuClock.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -20,13 +21,6 @@ namespace
     // Re-engage before the run ends so every block measured is inside a running spindown,
     // not the silence it holds afterwards.
     constexpr double rerunAfterSeconds = 9.0;
-
-    double threadCpuSeconds()
-    {
-        timespec ts {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-        return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-    }
 
     // A field of /proc/self/status in kibibytes ("VmRSS", "VmHWM").
     double statusKiB (const std::string& field)

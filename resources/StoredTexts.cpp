@@ -21,6 +21,10 @@ namespace
     const std::uint8_t productIdentifierBytes[] = { 0x38, 0x2d, 0xaa, 0x2b, 0xa0, 0x85, 0x51, 0xe3, 0x54, 0x7a, 0xc1, 0x7b, 0xc0, 0x64, 0x6b };
     const std::uint8_t webPageFirstParameterValueBytes[] = { 0x64, 0x8f, 0xea, 0x68, 0xd6, 0x6d };
     const std::uint8_t webPageSecondParameterValueBytes[] = { 0xb6, 0x16, 0x5d, 0xa3, 0x4c, 0xa3, 0x6c, 0x42, 0x84, 0x5d, 0x91, 0xdf, 0x3c, 0xe1, 0x50, 0x6f, 0xe0, 0x5b, 0x9f, 0x6e };
+    const std::uint8_t webPageBaseAddressBytes[] = { 0x7c, 0x97, 0xeb, 0x7f, 0xcc, 0x39, 0x3a, 0xb0, 0x66, 0xeb, 0x71, 0x6b, 0xec, 0x47, 0x91, 0xb4, 0x17, 0xa3, 0x41, 0xb6, 0x81, 0x25, 0xa4, 0x23, 0x4e, 0x8a, 0x01 };
+    const std::uint8_t webPageFirstParameterNameBytes[] = { 0x72, 0x0f, 0xd0, 0x28, 0xbc, 0xa9, 0x33, 0xc3, 0x0e, 0xe4 };
+    const std::uint8_t webPageSecondParameterNameBytes[] = { 0xd4, 0x07, 0xae, 0x95, 0x21, 0xac, 0x04, 0xf5, 0xa9, 0x05, 0xf7, 0x09 };
+    const std::uint8_t webPageThirdParameterNameBytes[] = { 0xc2, 0x7f, 0x80, 0xf8, 0x7c, 0xf9, 0x78, 0x75, 0xf8, 0x5f, 0xc0 };
 
     const StoredTexts::EncipheredText entries[] =
     {
@@ -36,6 +40,10 @@ namespace
         { StoredTexts::Id::productIdentifier, 73, productIdentifierBytes, sizeof (productIdentifierBytes) },
         { StoredTexts::Id::webPageFirstParameterValue, 177, webPageFirstParameterValueBytes, sizeof (webPageFirstParameterValueBytes) },
         { StoredTexts::Id::webPageSecondParameterValue, 66, webPageSecondParameterValueBytes, sizeof (webPageSecondParameterValueBytes) },
+        { StoredTexts::Id::webPageBaseAddress, 177, webPageBaseAddressBytes, sizeof (webPageBaseAddressBytes) },
+        { StoredTexts::Id::webPageFirstParameterName, 181, webPageFirstParameterNameBytes, sizeof (webPageFirstParameterNameBytes) },
+        { StoredTexts::Id::webPageSecondParameterName, 7, webPageSecondParameterNameBytes, sizeof (webPageSecondParameterNameBytes) },
+        { StoredTexts::Id::webPageThirdParameterName, 229, webPageThirdParameterNameBytes, sizeof (webPageThirdParameterNameBytes) },
     };
 
     constexpr auto numIds = (std::size_t) StoredTexts::Id::numTexts;

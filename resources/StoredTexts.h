@@ -32,6 +32,10 @@ public:
         productIdentifier,      // the product's identifier at the maker's web service
         webPageFirstParameterValue,  // first fixed parameter value of the web-page address
         webPageSecondParameterValue, // second fixed parameter value of the web-page address
+        webPageBaseAddress,          // the maker's web page that the info bar's link opens
+        webPageFirstParameterName,   // the web-page address's three parameter names
+        webPageSecondParameterName,
+        webPageThirdParameterName,
         numTexts
     };
 

@@ -1,0 +1,164 @@
+// The editor's cost on the message thread:
+// - at rest: an open editor with nothing changing (its sections' timers polling the
+//   processor) as a share of one core, measured as this thread's CPU time over wall time
+//   while the message loop runs;
+// - one full paint at scale 1.0 and 1.5 (the editor drawn into an image): the first paint
+//   of a new editor, which renders the artwork into its caches, against a repaint with
+//   nothing changed, and their ratio from the same run.
+//
+// Run it under xvfb-run (or any X display) to measure the resting editor in a real window;
+// without a display it rests off-screen. The paints are always measured off-screen, so the
+// window system never paints first. HOME is a scratch folder: the benchmark stores editor
+// scales in the settings file.
+
+#include "editor/PluginInterface.h"
+#include "editor/PluginProcessorEditor.h"
+#include "editor/RealtimeScreen.h"
+#include "processor/PluginProcessor.h"
+#include "processor/SettingsManager.h"
+
+#include "ThreadCpuClock.h"
+#include "support/MessageLoop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+    constexpr int restSeconds = 10;
+    constexpr int repaintsPerEditor = 5;
+
+    double wallSeconds()
+    {
+        return juce::Time::getMillisecondCounterHiRes() * 1.0e-3;
+    }
+
+    // Runs the message loop for the given time the way a host's loop does: blocked until
+    // the next message (a timer tick, a repaint), never polling, so the thread's CPU time is
+    // the editor's own work.
+    void pump (int ms)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + ms;
+        while (juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
+    // A processor past its start-up second and a new editor at the given scale, showing
+    // its main screen.
+    struct OpenEditor
+    {
+        explicit OpenEditor (float scale)
+        {
+            SettingsManager().set (SettingsManager::getEditorScaleKey(), juce::String (scale, 1));
+            processor.startupSplashPending.exchange (false);
+            editor.reset (dynamic_cast<PluginProcessorEditor*> (processor.createEditorIfNeeded()));
+            jassert (editor != nullptr);
+            auto& root = *editor->pluginInterface;
+            runMessageLoopUntil ([&root] { return root.realtimeScreen->isVisible(); }, 2000);
+        }
+
+        ~OpenEditor()
+        {
+            editor.reset();
+        }
+
+        juce::Image paint() const
+        {
+            return editor->createComponentSnapshot (editor->getLocalBounds());
+        }
+
+        PluginProcessor processor;
+        std::unique_ptr<PluginProcessorEditor> editor;
+    };
+
+    void editorAtRest (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            OpenEditor open (1.0f);
+            const bool onScreen = ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+
+            if (onScreen)
+            {
+                open.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+                open.editor->setVisible (true);
+            }
+
+            pump (1000); // first paint, the scale check, caches
+
+            const auto cpu0 = threadCpuSeconds();
+            const auto wall0 = wallSeconds();
+            pump (restSeconds * 1000);
+            const auto cpu = threadCpuSeconds() - cpu0;
+            const auto wall = wallSeconds() - wall0;
+
+            state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+            state.counters["on_screen"] = onScreen ? 1.0 : 0.0;
+
+            if (onScreen)
+                open.editor->removeFromDesktop();
+        }
+    }
+
+    void editorPaint (benchmark::State& state)
+    {
+        const auto scale = (float) state.range (0) / 10.0f;
+        std::vector<double> first, repaint;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            OpenEditor open (scale);
+            state.ResumeTiming();
+
+            auto t0 = wallSeconds();
+            benchmark::DoNotOptimize (open.paint());
+            first.push_back ((wallSeconds() - t0) * 1000.0);
+
+            std::vector<double> again;
+            for (int i = 0; i < repaintsPerEditor; ++i)
+            {
+                t0 = wallSeconds();
+                benchmark::DoNotOptimize (open.paint());
+                again.push_back ((wallSeconds() - t0) * 1000.0);
+            }
+            std::sort (again.begin(), again.end());
+            repaint.push_back (again[again.size() / 2]);
+        }
+
+        const auto median = [] (std::vector<double> v)
+        {
+            std::sort (v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+
+        const auto firstMs = median (first);
+        const auto repaintMs = median (repaint);
+        state.counters["first_paint_ms"] = firstMs;
+        state.counters["repaint_ms"] = repaintMs;
+        state.counters["first_over_repaint"] = repaintMs > 0.0 ? firstMs / repaintMs : 0.0;
+    }
+}
+
+BENCHMARK (editorAtRest)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPaint)->Arg (10)->Arg (15)->Iterations (7)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    // Scratch home before JUCE looks anything up: the settings file goes there.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("ostrel-editor-benchmark-home");
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,288 @@
+#include "editor/PluginProcessorEditor.h"
+
+#include "editor/PluginInterface.h"
+#include "platform/BrowserLauncher.h"
+#include "presets/FactoryPresets.h"
+#include "processor/ParameterStateTree.h"
+#include "processor/StateTree.h"
+#include "processor/PluginProcessor.h"
+#include "processor/UndoableStateCommand.h"
+#include "resources/StoredTexts.h"
+
+#include <cmath>
+
+PluginProcessorEditor::PluginProcessorEditor (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    const auto stored = scalingManager.settings.get (SettingsManager::getEditorScaleKey());
+    if (stored.isEmpty())
+    {
+        scalingManager.setScale (ScalingManager::normalScale);
+    }
+    else
+    {
+        const auto scale = ScalingManager::parseStoredScale (stored);
+        scalingManager.requestedScale = scale;
+        scalingManager.currentScale = scale;
+    }
+
+    // The tree is built before the preset manager exists: no section may use it while
+    // it is being constructed.
+    pluginInterface = std::make_unique<PluginInterface> (*this);
+    addAndMakeVisible (*pluginInterface);
+
+    presetManager = std::make_unique<PresetManager> (juce::File (PresetManager::getPresetRootFolder()),
+                                                     PresetManager::getDefaultFileExtension());
+    presetManager->installFactoryPresets (createFactoryPresets(),
+                                          StoredTexts::get (StoredTexts::Id::versionText));
+
+    applyScale();
+    repaint();
+    resized();
+}
+
+PluginProcessorEditor::~PluginProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+}
+
+void PluginProcessorEditor::resized()
+{
+    if (pluginInterface != nullptr)
+        pluginInterface->setBounds (0, 0, getWidth(), getHeight());
+}
+
+void PluginProcessorEditor::parentHierarchyChanged()
+{
+    if (scaleChecked || (getParentComponent() == nullptr && ! isOnDesktop()))
+        return;
+
+    // The host places the editor after constructing it, maybe on another display than the
+    // one the constructor's fit test used: test again once it shows there.
+    juce::Timer::callAfterDelay (scaleCheckDelayMs, [safeThis = juce::Component::SafePointer<PluginProcessorEditor> (this)]
+    {
+        if (safeThis == nullptr || ! safeThis->isShowing())
+            return;
+
+        const auto area = safeThis->getScreenArea();
+        if (area.getWidth() < 1 || area.getHeight() < 1)
+            return;
+
+        safeThis->scaleChecked = true;
+        const auto scale = safeThis->fitScaleToDisplay (safeThis->scalingManager.requestedScale);
+        if (! juce::approximatelyEqual (scale, safeThis->scalingManager.currentScale))
+            safeThis->applyScale();
+    });
+}
+
+void PluginProcessorEditor::applyScale()
+{
+    auto scale = scalingManager.requestedScale;
+    if (scale <= ScalingManager::normalScale || ! scaleFitsDisplay (scale))
+        scale = ScalingManager::normalScale;
+
+    scalingManager.currentScale = scale;
+    setSize ((int) ((float) baseWidth * scale), (int) ((float) baseHeight * scale));
+}
+
+juce::Rectangle<int> PluginProcessorEditor::getScreenArea() const
+{
+    return localAreaToGlobal (getLocalBounds());
+}
+
+bool PluginProcessorEditor::userAreaFits (juce::Rectangle<int> userArea, float scale)
+{
+    return (float) userArea.getWidth() >= displayMargin + (float) baseWidth * scale
+        && (float) userArea.getHeight() >= displayMargin + (float) baseHeight * scale;
+}
+
+bool PluginProcessorEditor::scaleFitsDisplay (float scale) const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display = nullptr;
+
+    const auto area = getScreenArea();
+    if ((isOnDesktop() || getParentComponent() != nullptr) && area.getWidth() > 0 && area.getHeight() > 0)
+        display = displays.getDisplayForRect (area);
+    else
+        display = displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return true;
+
+    return userAreaFits (display->userArea, scale);
+}
+
+float PluginProcessorEditor::fitScaleToDisplay (float scale) const
+{
+    if (scale <= ScalingManager::normalScale || ! scaleFitsDisplay (scale))
+        return ScalingManager::normalScale;
+
+    return scale;
+}
+
+void PluginProcessorEditor::tellHostStateChanged()
+{
+    processor.refreshSerializedInternalState();
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
+}
+
+void PluginProcessorEditor::performUndoableAction (std::unique_ptr<juce::UndoableAction> action,
+                                                   const juce::String& transactionName)
+{
+    undoManager.beginNewTransaction (transactionName);
+    undoManager.perform (action.release());
+    processor.stateCounter.fetch_add (1);
+    tellHostStateChanged();
+}
+
+void PluginProcessorEditor::setStatusMessage (const juce::String& text)
+{
+    statusMessage = text;
+}
+
+void PluginProcessorEditor::clearStatusMessage()
+{
+    statusMessage = juce::String();
+}
+
+void PluginProcessorEditor::loadPreset (const juce::String& name)
+{
+    if (presetManager == nullptr)
+        return;
+
+    juce::ValueTree tree;
+    if (presetManager->loadPresetFile (name, tree).failed())
+        return;
+
+    processor.applyPresetState (tree);
+    undoManager.clearUndoHistory();
+    processor.stateCounter.fetch_add (1);
+}
+
+void PluginProcessorEditor::savePreset (const juce::String& name)
+{
+    if (presetManager == nullptr)
+        return;
+
+    auto presetName = PresetManager::sanitisePresetName (name);
+    if (presetName.isEmpty())
+        return;
+
+    presetName = presetManager->makeUniquePresetName (presetName);
+
+    processor.isPresetDirty.exchange (false);
+    processor.presetName.set (presetName);
+    tellHostStateChanged();
+
+    const auto tree = processor.buildPluginStateTree();
+    if (! tree.isValid())
+        return;
+
+    if (presetManager->savePresetFile (presetName, tree, PresetManager::FolderType::userPresets).wasOk())
+    {
+        undoManager.clearUndoHistory();
+        processor.stateCounter.fetch_add (1);
+    }
+}
+
+juce::String PluginProcessorEditor::makeSpindownTimeMessage (float sampleRate, float endX, bool spindown)
+{
+    const float ms = ((sampleRate * 10.0f) * (endX / 100.0f)) / sampleRate * 1000.0f;
+    return "Time taken to " + juce::String (spindown ? "spindown" : "spinup") + " will be "
+         + juce::String ((double) ms, 1) + " ms (" + juce::String ((double) (ms / 1000.0f), 2) + " seconds).";
+}
+
+void PluginProcessorEditor::showSpindownTimeMessage (float endX)
+{
+    const auto rate = processor.sampleRate.load();
+    if (! (rate > 0.0f))
+        return;
+
+    const auto mode = processor.spinDownModeParameter != nullptr ? processor.spinDownModeParameter->get() : 1;
+    setStatusMessage (makeSpindownTimeMessage (rate, endX, mode == 1));
+}
+
+void PluginProcessorEditor::setSpindownMode (int mode)
+{
+    auto tree = makeSpindownModeTree (processor.spinDownModeParameter);
+    tree.setProperty (StateTreeIds::spindownMode, mode, nullptr);
+    performUndoableAction (UndoableStateCommand::makeSpindownModeAction (processor, tree), "Spindown Mode Change");
+}
+
+void PluginProcessorEditor::setFadeout (bool on)
+{
+    Model::Fadeout fadeout;
+    fadeout.shouldFadeOut = on;
+    performUndoableAction (UndoableStateCommand::makeFadeoutAction (processor, fadeout), "Fadeout Change");
+}
+
+juce::String PluginProcessorEditor::makeScreenshotFileName (juce::Time time)
+{
+    return "Screenshot " + time.formatted ("%Y-%m-%d") + " "
+         + juce::String (time.toMilliseconds() / 1000) + ".png";
+}
+
+bool PluginProcessorEditor::takeScreenshot()
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    if (desktop == juce::File() || getWidth() == 0 || getHeight() == 0)
+        return false;
+
+    const auto file = desktop.getChildFile (makeScreenshotFileName (juce::Time::getCurrentTime()));
+    const auto scale = juce::jmax (1.0f, 4.0f * getDesktopScaleFactor());
+    const auto picture = createComponentSnapshot (getLocalBounds(), true, scale);
+
+    // Written beside the target and renamed into place: a second screenshot within the
+    // same second replaces the first instead of appending to it, and a failed write
+    // leaves no half-written picture behind.
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile(), 16384);
+        if (! stream.openedOk())
+            return false;
+
+        juce::PNGImageFormat png;
+        if (! png.writeImageToStream (picture, stream))
+            return false;
+
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::String PluginProcessorEditor::makeWebPageAddress (const juce::String& value)
+{
+    const auto& base = StoredTexts::get (StoredTexts::Id::webPageBaseAddress);
+    if (base.isEmpty())
+        return {};
+
+    return juce::URL (base)
+        .withParameter (StoredTexts::get (StoredTexts::Id::webPageFirstParameterName),
+                        StoredTexts::get (StoredTexts::Id::webPageFirstParameterValue))
+        .withParameter (StoredTexts::get (StoredTexts::Id::webPageSecondParameterName),
+                        StoredTexts::get (StoredTexts::Id::webPageSecondParameterValue))
+        .withParameter (StoredTexts::get (StoredTexts::Id::webPageThirdParameterName), value)
+        .toString (true);
+}
+
+void PluginProcessorEditor::openWebPage (const juce::String& value)
+{
+    const auto address = makeWebPageAddress (value);
+    if (address.isNotEmpty())
+        BrowserLauncher::openWebAddress (address);
+}
+
+//==============================================================================
+// The processor creates its editor here, so that the processor's own sources need not
+// know the editor exists.
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new PluginProcessorEditor (*this);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The plug-in's editor window, made each time the host opens the editor and destroyed when
+// it closes it. It fills itself with the root interface and offers every section the
+// services they share: the scale and its fit to the display, the undo history of model
+// changes (the one way sections change the model), the preset manager with loading and
+// saving, the status line the info bar mirrors, and the screenshot and web-page actions.
+//
+// Message thread only. Sections hold a reference to the editor; nothing here listens to
+// the processor: each section polls it with its own timer.
+
+#include "editor/EditorLookAndFeel.h"
+#include "editor/ScalingManager.h"
+#include "presets/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class PluginProcessor;
+class PluginInterface;
+
+class PluginProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr int baseWidth = 742;
+    static constexpr int baseHeight = 446;
+    static constexpr float displayMargin = 80.0f;
+    static constexpr int scaleCheckDelayMs = 300;
+
+    explicit PluginProcessorEditor (PluginProcessor& processor);
+    ~PluginProcessorEditor() override;
+
+    void resized() override;
+    void parentHierarchyChanged() override;
+
+    // Puts the requested scale in force, or 1.0 when it does not fit the display.
+    void applyScale();
+    // True when the display the editor is on (or the main display) has room for the
+    // editor at this scale plus the margin; true when there is no display at all.
+    bool scaleFitsDisplay (float scale) const;
+    float fitScaleToDisplay (float scale) const;
+    // The fit rule itself, for a display's user area.
+    static bool userAreaFits (juce::Rectangle<int> userArea, float scale);
+
+    // Starts a transaction, performs the action, and tells the processor and the host that
+    // the model changed (whatever the action returned).
+    void performUndoableAction (std::unique_ptr<juce::UndoableAction> action,
+                                const juce::String& transactionName);
+
+    void setStatusMessage (const juce::String& text);
+    void clearStatusMessage();
+
+    void loadPreset (const juce::String& name);
+    void savePreset (const juce::String& name);
+
+    // The run's duration for the curve's end point at endX percent of the 10 s width.
+    void showSpindownTimeMessage (float endX);
+    static juce::String makeSpindownTimeMessage (float sampleRate, float endX, bool spindown);
+
+    void setSpindownMode (int mode);
+    void setFadeout (bool on);
+
+    // A PNG of the editor at four times its size on the desktop; true when it was written.
+    bool takeScreenshot();
+    static juce::String makeScreenshotFileName (juce::Time time);
+
+    void openWebPage (const juce::String& value);
+    static juce::String makeWebPageAddress (const juce::String& value);
+
+    PluginProcessor& processor;
+    ScalingManager scalingManager;
+    bool scaleChecked = false;
+    std::unique_ptr<PluginInterface> pluginInterface;
+    juce::UndoManager undoManager;
+    std::unique_ptr<PresetManager> presetManager;
+    juce::String statusMessage;
+
+    // The look-and-feel of the editor's own tree: JUCE's, with the embedded Sofia Sans as
+    // its default typeface, so no text falls back to whatever fonts the system has.
+    EditorLookAndFeel lookAndFeel;
+
+private:
+    juce::Rectangle<int> getScreenArea() const;
+    void tellHostStateChanged();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessorEditor)
+};

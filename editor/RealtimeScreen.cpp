@@ -1,0 +1,79 @@
+#include "editor/RealtimeScreen.h"
+
+#include "editor/BackgroundSection.h"
+#include "editor/DialogsSection.h"
+#include "editor/PluginProcessorEditor.h"
+#include "processor/PluginProcessor.h"
+
+RealtimeScreen::RealtimeScreen (PluginProcessorEditor& e)
+    : editor (e)
+{
+    setInterceptsMouseClicks (true, true);
+
+    background = std::make_unique<BackgroundSection> (editor);
+    addAndMakeVisible (*background);
+
+    // Last, so the dialog layer lies above everything.
+    dialogs = std::make_unique<DialogsSection> (editor);
+    addAndMakeVisible (*dialogs);
+
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+
+    resized();
+    repaint();
+    startTimer (timerIntervalMs);
+}
+
+RealtimeScreen::~RealtimeScreen()
+{
+    stopTimer();
+    removeKeyListener (this);
+    background.reset();
+    dialogs.reset();
+}
+
+void RealtimeScreen::resized()
+{
+    background->setBounds (0, 0, getWidth(), getHeight());
+}
+
+void RealtimeScreen::refresh()
+{
+    repaint();
+}
+
+void RealtimeScreen::timerCallback()
+{
+    const auto counter = editor.processor.stateCounter.load();
+    if (counter != lastStateCounter)
+    {
+        lastStateCounter = counter;
+        refresh();
+    }
+}
+
+bool RealtimeScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const juce::KeyPress undoKey ('z', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redoKey ('y', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redoShiftKey ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+
+    bool done = false;
+    if (key == undoKey)
+        done = editor.undoManager.undo();
+    else if (key == redoKey || key == redoShiftKey)
+        done = editor.undoManager.redo();
+    else
+        return false;
+
+    editor.processor.stateCounter.fetch_add (1);
+
+    if (done)
+    {
+        editor.processor.refreshSerializedInternalState();
+        editor.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
+    }
+
+    return true;
+}

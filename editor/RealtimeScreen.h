@@ -1,0 +1,47 @@
+#pragma once
+
+// The editor's working area above the info bar: the background at the back, the top bar
+// across its top 31 pixels, the curve editor below it and the invisible dialog layer on
+// top. It owns the undo and redo keys (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z) and repaints
+// itself whenever the processor's state counter moves.
+//
+// Message thread only.
+
+#include "editor/ScreenInterface.h"
+
+#include <memory>
+
+class PluginProcessorEditor;
+class BackgroundSection;
+class DialogsSection;
+
+class RealtimeScreen : public ScreenInterface,
+                       private juce::Timer,
+                       private juce::KeyListener
+{
+public:
+    static constexpr int timerIntervalMs = 16;
+    static constexpr int topBarHeight = 31;
+
+    explicit RealtimeScreen (PluginProcessorEditor& editor);
+    ~RealtimeScreen() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    void refresh() override;
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    using juce::Component::keyPressed;
+
+    PluginProcessorEditor& editor;
+    // The curve editor and the top bar take their places here and in the constructor:
+    // curve (0, 31, width, height - 31) in front of the top bar, top bar (0, 0, width, 31).
+    std::unique_ptr<DialogsSection> dialogs;
+    std::unique_ptr<BackgroundSection> background;
+    int lastStateCounter = 0;
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RealtimeScreen)
+};

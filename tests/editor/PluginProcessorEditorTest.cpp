@@ -1,0 +1,256 @@
+#include "EditorTestSupport.h"
+
+#include "editor/PluginInterface.h"
+#include "platform/BrowserLauncher.h"
+#include "processor/UndoableStateCommand.h"
+
+namespace
+{
+    struct StoredScaleCase
+    {
+        const char* stored;
+        float expected;
+    };
+}
+
+TEST (ScalingManager, StoredTextsReadAsOneOfTheTwoScales)
+{
+    const StoredScaleCase cases[] = {
+        { "1", 1.0f }, { "1.0", 1.0f }, { "1.5", 1.5f }, { "1.4996", 1.5f }, { "1.5009", 1.5f },
+        { "1.502", 1.0f }, { "1.2", 1.0f }, { "2", 1.0f }, { "abc", 1.0f }, { "0", 1.0f }, { "-1.5", 1.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScalingManager::parseStoredScale (c.stored), c.expected) << c.stored;
+}
+
+TEST (PluginProcessorEditorFit, LargeScaleNeedsTheMarginAroundTheEditor)
+{
+    struct Case { int width, height; float scale; bool fits; };
+    const Case cases[] = {
+        { 1193, 749, 1.5f, true },  { 1192, 749, 1.5f, false }, { 1193, 748, 1.5f, false },
+        { 1920, 1080, 1.5f, true }, { 1024, 768, 1.5f, false }, { 822, 526, 1.0f, true },
+        { 821, 526, 1.0f, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PluginProcessorEditor::userAreaFits ({ 0, 0, c.width, c.height }, c.scale), c.fits)
+            << c.width << " x " << c.height << " at " << c.scale;
+}
+
+TEST_F (EditorFixture, NoStoredScaleOpensAtBaseSizeAndStoresIt)
+{
+    auto& e = openEditor();
+    EXPECT_EQ (e.getWidth(), 742);
+    EXPECT_EQ (e.getHeight(), 446);
+    EXPECT_EQ (SettingsManager().get (SettingsManager::getEditorScaleKey()), "1");
+}
+
+TEST_F (EditorFixture, StoredScaleIsAppliedWhenTheDisplayHasRoom)
+{
+    SettingsManager().set (SettingsManager::getEditorScaleKey(), "1.4996");
+    auto& e = openEditor();
+    EXPECT_EQ (e.scalingManager.requestedScale, 1.5f);
+
+    // Headless runs may have no display at all, which counts as room enough.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const bool fits = display == nullptr || PluginProcessorEditor::userAreaFits (display->userArea, 1.5f);
+    EXPECT_EQ (e.getWidth(), fits ? 1113 : 742);
+    EXPECT_EQ (e.getHeight(), fits ? 669 : 446);
+    // Nothing is written back: the stored text stays as it was.
+    EXPECT_EQ (SettingsManager().get (SettingsManager::getEditorScaleKey()), "1.4996");
+}
+
+TEST_F (EditorFixture, RootInterfaceFollowsTheScaleWithItsTransform)
+{
+    auto& e = openEditor();
+    auto& root = *e.pluginInterface;
+
+    SettingsManager settings;
+    e.scalingManager.setScale (1.5f);
+    e.scalingManager.currentScale = 1.5f;
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return root.scale == 1.5f; }, 1000));
+    EXPECT_EQ (root.getTransform().mat00, 1.5f);
+    EXPECT_EQ (settings.get (SettingsManager::getEditorScaleKey()), "1.5");
+}
+
+TEST_F (EditorFixture, UndoableActionCountsAndTellsTheHostEvenWhenItFails)
+{
+    struct FailingAction : juce::UndoableAction
+    {
+        bool perform() override { return false; }
+        bool undo() override { return false; }
+    };
+
+    auto& e = openEditor();
+    const auto counter = processor->stateCounter.load();
+    const auto notifications = host.nonParameterStateChanges;
+
+    e.performUndoableAction (std::make_unique<FailingAction>(), "Nothing");
+    EXPECT_EQ (processor->stateCounter.load(), counter + 1);
+    EXPECT_EQ (host.nonParameterStateChanges, notifications + 1);
+}
+
+TEST_F (EditorFixture, FadeoutAlreadyOnStillRecordsAnUndoStep)
+{
+    auto& e = openEditor();
+    ASSERT_TRUE (processor->shouldFadeOut.load());
+
+    e.setFadeout (true);
+    EXPECT_TRUE (e.undoManager.canUndo());
+    EXPECT_EQ (e.undoManager.getUndoDescription(), "Fadeout Change");
+
+    e.setFadeout (false);
+    EXPECT_FALSE (processor->shouldFadeOut.load());
+    e.undoManager.undo();
+    EXPECT_TRUE (processor->shouldFadeOut.load());
+}
+
+TEST_F (EditorFixture, ModeChangeIsAnUndoStep)
+{
+    auto& e = openEditor();
+    e.setSpindownMode (2);
+    EXPECT_EQ (processor->spinDownModeParameter->get(), 2);
+    EXPECT_EQ (e.undoManager.getUndoDescription(), "Spindown Mode Change");
+    e.undoManager.undo();
+    EXPECT_EQ (processor->spinDownModeParameter->get(), 1);
+}
+
+TEST_F (EditorFixture, SavingAPresetTakesAFreeNameAndClearsTheHistory)
+{
+    auto& e = openEditor();
+    const auto nameBefore = processor->presetName.get();
+    const auto counterBefore = processor->stateCounter.load();
+
+    e.savePreset ("<>:|?*");  // nothing left once sanitised: nothing happens at all
+    EXPECT_EQ (processor->presetName.get(), nameBefore);
+    EXPECT_EQ (processor->stateCounter.load(), counterBefore);
+
+    e.savePreset ("My Tape Stop");
+    EXPECT_EQ (processor->presetName.get(), "My Tape Stop");
+    EXPECT_FALSE (processor->isPresetDirty.load());
+    EXPECT_TRUE (e.presetManager->getPresetFile ("My Tape Stop", PresetManager::FolderType::userPresets).existsAsFile());
+
+    e.setFadeout (false);
+    e.savePreset ("My Tape Stop");
+    EXPECT_EQ (processor->presetName.get(), "My Tape Stop 2");
+    EXPECT_FALSE (e.undoManager.canUndo());
+}
+
+TEST_F (EditorFixture, LoadingAPresetAppliesItAndClearsTheHistoryButAMissingOneChangesNothing)
+{
+    auto& e = openEditor();
+    e.setFadeout (false);
+    e.savePreset ("No Fade");
+    e.setFadeout (true);
+    ASSERT_TRUE (e.undoManager.canUndo());
+
+    const auto counter = processor->stateCounter.load();
+    e.loadPreset ("Nobody Saved This");
+    EXPECT_TRUE (e.undoManager.canUndo());
+    EXPECT_EQ (processor->stateCounter.load(), counter);
+    EXPECT_TRUE (processor->shouldFadeOut.load());
+
+    e.loadPreset ("No Fade");
+    EXPECT_FALSE (processor->shouldFadeOut.load());
+    EXPECT_EQ (processor->presetName.get(), "No Fade");
+    EXPECT_FALSE (e.undoManager.canUndo());
+    EXPECT_GT (processor->stateCounter.load(), counter);
+}
+
+TEST_F (EditorFixture, RunDurationMessageFollowsTheModeAndNeedsASampleRate)
+{
+    EXPECT_EQ (PluginProcessorEditor::makeSpindownTimeMessage (44100.0f, 5.0f, true),
+               "Time taken to spindown will be 500.0 ms (0.50 seconds).");
+    EXPECT_EQ (PluginProcessorEditor::makeSpindownTimeMessage (96000.0f, 5.0f, false),
+               "Time taken to spinup will be 500.0 ms (0.50 seconds).");
+    EXPECT_EQ (PluginProcessorEditor::makeSpindownTimeMessage (48000.0f, 100.0f, true),
+               "Time taken to spindown will be 10000.0 ms (10.00 seconds).");
+
+    auto& e = openEditor();
+    processor->sampleRate.exchange (44100.0f);
+    e.showSpindownTimeMessage (5.0f);
+    EXPECT_EQ (e.statusMessage, "Time taken to spindown will be 500.0 ms (0.50 seconds).");
+
+    e.setStatusMessage ("unchanged");
+    processor->sampleRate.exchange (0.0f);
+    e.showSpindownTimeMessage (5.0f);
+    EXPECT_EQ (e.statusMessage, "unchanged");
+    e.clearStatusMessage();
+    EXPECT_TRUE (e.statusMessage.isEmpty());
+}
+
+TEST_F (EditorFixture, ScreenshotIsAPngFourTimesTheEditorSizeAndASecondOneReplacesIt)
+{
+    const auto desktop = home.getFolder().getChildFile ("Desktop");
+    ASSERT_TRUE (desktop.createDirectory());
+    auto& e = openEditor();
+    endStartupSplash();
+
+    ASSERT_TRUE (e.takeScreenshot());
+    ASSERT_TRUE (e.takeScreenshot());  // same second, same name: replaced, not appended to
+
+    const auto files = desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
+    ASSERT_GE (files.size(), 1);
+    for (const auto& file : files)
+    {
+        const auto picture = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_TRUE (picture.isValid()) << file.getFullPathName();
+        EXPECT_EQ (picture.getWidth(), 742 * 4);
+        EXPECT_EQ (picture.getHeight(), 446 * 4);
+
+        juce::FileInputStream in (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.canUnderstand (in));
+        // A PNG ends with its IEND chunk: nothing may follow it.
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        const auto* end = static_cast<const char*> (bytes.getData()) + bytes.getSize() - 8;
+        EXPECT_EQ (juce::String (end, 4), "IEND");
+    }
+    EXPECT_FALSE (desktop.findChildFiles (juce::File::findFiles, false, "*temp*").size() > 0);
+}
+
+TEST_F (EditorFixture, ScreenshotIntoAFolderThatCannotBeWrittenReportsFailure)
+{
+    // No Desktop folder in the home folder, and the home folder itself read-only.
+    auto& e = openEditor();
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    desktop.deleteRecursively();
+    desktop.getParentDirectory().getChildFile ("Desktop").replaceWithText ("not a folder");
+    EXPECT_FALSE (e.takeScreenshot());
+}
+
+TEST (ScreenshotName, DateAndSecondsSince1970)
+{
+    const juce::Time time (2026, 10, 22, 12, 0, 0, 0, false);
+    EXPECT_EQ (PluginProcessorEditor::makeScreenshotFileName (time),
+               "Screenshot 2026-11-22 " + juce::String (time.toMilliseconds() / 1000) + ".png");
+}
+
+TEST_F (EditorFixture, WebPageOpensThroughTheLauncherWithItsParameters)
+{
+    juce::Array<juce::StringArray> launches;
+    BrowserLauncher::setLaunchFunctionForTesting ([&] (const juce::StringArray& commandLine)
+                                                  { launches.add (commandLine); return true; });
+    auto& e = openEditor();
+    e.openWebPage ("manual");
+    BrowserLauncher::setLaunchFunctionForTesting ({});
+
+    ASSERT_EQ (launches.size(), 1);
+    ASSERT_EQ (launches[0].size(), 2);
+    EXPECT_EQ (launches[0][0], "xdg-open");
+    EXPECT_TRUE (launches[0][1].startsWith ("https://"));
+    EXPECT_TRUE (launches[0][1].endsWith ("=manual"));
+    EXPECT_EQ (launches[0][1], PluginProcessorEditor::makeWebPageAddress ("manual"));
+}
+
+TEST_F (EditorFixture, ClosingTheEditorResetsNothingInTheProcessor)
+{
+    auto& e = openEditor();
+    e.setFadeout (false);
+    processor->savePresetDialogRequested.exchange (true);
+    editor.reset();
+    EXPECT_FALSE (processor->shouldFadeOut.load());
+    EXPECT_TRUE (processor->savePresetDialogRequested.load());
+}

@@ -1,0 +1,96 @@
+#include "platform/BrowserLauncher.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct RecordedLaunches
+    {
+        RecordedLaunches()
+        {
+            BrowserLauncher::setLaunchFunctionForTesting ([this] (const juce::StringArray& commandLine)
+                                                          { launches.add (commandLine); return true; });
+        }
+
+        ~RecordedLaunches() { BrowserLauncher::setLaunchFunctionForTesting ({}); }
+
+        juce::Array<juce::StringArray> launches;
+    };
+}
+
+TEST (BrowserLauncher, OnlyHttpAndHttpsAddressesAreOpened)
+{
+    struct Case { const char* address; bool opened; };
+    const Case cases[] = {
+        { "https://quorin-dsp.invalid/", true },
+        { "http://quorin-dsp.invalid/a?b=c#d", true },
+        { "HTTPS://QUORIN-DSP.INVALID", true },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "/usr/bin/xterm", false },
+        { "xterm", false },
+        { "ftp://quorin-dsp.invalid/", false },
+        { "https://", false },
+        { "https:///path", false },
+        { " https://quorin-dsp.invalid/", false },
+        { "https://quorin-dsp.invalid/ --help", false },
+        { "https://quorin-dsp.invalid/\nrm -rf", false },
+        { "-https://quorin-dsp.invalid/", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        RecordedLaunches recorded;
+        EXPECT_EQ (BrowserLauncher::openWebAddress (c.address), c.opened) << c.address;
+        EXPECT_EQ (recorded.launches.size(), c.opened ? 1 : 0) << c.address;
+    }
+}
+
+TEST (BrowserLauncher, ShellCharactersTravelAsOneLiteralArgument)
+{
+    const juce::String address ("https://quorin-dsp.invalid/$(touch${IFS}pwned)`id`'\";|&<>");
+    RecordedLaunches recorded;
+    ASSERT_TRUE (BrowserLauncher::openWebAddress (address));
+    ASSERT_EQ (recorded.launches.size(), 1);
+    EXPECT_EQ (recorded.launches[0], juce::StringArray ("xdg-open", address));
+}
+
+TEST (BrowserLauncher, RealLaunchRunsNoShell)
+{
+    // A fake xdg-open first on PATH writes its arguments to a file, so the real launch path
+    // (posix_spawnp, no shell) is exercised without a browser.
+    const auto folder = juce::File::createTempFile ("launcher");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto record = folder.getChildFile ("arguments");
+    const auto marker = folder.getChildFile ("pwned");
+    const auto fake = folder.getChildFile ("xdg-open");
+    fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.getFullPathName() + "\"\n", false, false, "\n");
+    fake.setExecutePermission (true);
+
+    const juce::String oldPath (std::getenv ("PATH"));
+    ::setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    const auto address = "https://quorin-dsp.invalid/$(touch${IFS}" + marker.getFullPathName() + ")";
+    const bool started = BrowserLauncher::openWebAddress (address);
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+    ASSERT_TRUE (started);
+
+    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    juce::Thread::sleep (50);
+
+    EXPECT_EQ (record.loadFileAsString().trimEnd(), address);
+    EXPECT_FALSE (marker.exists());
+    folder.deleteRecursively();
+}
+
+TEST (BrowserLauncher, FoldersOpenOnlyWhenTheyExist)
+{
+    RecordedLaunches recorded;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    EXPECT_TRUE (BrowserLauncher::openFolder (folder));
+    EXPECT_FALSE (BrowserLauncher::openFolder (folder.getChildFile ("no such folder here")));
+    ASSERT_EQ (recorded.launches.size(), 1);
+    EXPECT_EQ (recorded.launches[0], juce::StringArray ("xdg-open", folder.getFullPathName()));
+}

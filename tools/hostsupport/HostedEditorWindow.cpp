@@ -1,0 +1,222 @@
+#include "tools/hostsupport/HostedEditorWindow.h"
+
+#include <cstdint>
+#include <vector>
+
+// X11Access.cpp
+void installIgnoringXErrorHandler();
+bool readXScreenArea (int& x, int& y, int& width, int& height, std::vector<std::uint32_t>& argb);
+
+namespace
+{
+    constexpr int processTimeoutMs = 20000;
+    constexpr int pumpStepMs = 5;
+}
+
+// The host's window: JUCE's own title bar, not resizable by the user; closing is the
+// host's decision (the test's), so the close button does nothing.
+class HostedEditorWindow::Window : public juce::DocumentWindow
+{
+public:
+    Window()
+        : juce::DocumentWindow ("Ostrel Spindown (hosted)", juce::Colours::darkgrey,
+                                juce::DocumentWindow::closeButton, true)
+    {
+        setUsingNativeTitleBar (false);
+        setResizable (false, false);
+    }
+
+    void closeButtonPressed() override {}
+};
+
+HostedEditorWindow::HostedEditorWindow (juce::AudioProcessorEditor* editor, juce::Point<int> windowTopLeft)
+    : window (std::make_unique<Window>()), pluginEditor (editor)
+{
+    // The window follows the editor's size (the plug-in resizes it for its scale).
+    window->setContentNonOwned (editor, true);
+    window->setTopLeftPosition (windowTopLeft);
+    window->setVisible (true);
+}
+
+HostedEditorWindow::~HostedEditorWindow()
+{
+    window->clearContentComponent();
+    // The host owns the editor it asked for; deleting it tells the plug-in it was closed.
+    delete pluginEditor.getComponent();
+    window.reset();
+}
+
+void HostedEditorWindow::ignoreXErrors()
+{
+    installIgnoringXErrorHandler();
+}
+
+std::unique_ptr<HostedEditorWindow> HostedEditorWindow::open (juce::AudioPluginInstance& plugin,
+                                                              juce::Point<int> windowTopLeft,
+                                                              juce::String& error)
+{
+    ignoreXErrors();
+
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        error = "no X display (run under xvfb-run)";
+        return nullptr;
+    }
+
+    auto* editor = plugin.createEditorIfNeeded();
+
+    if (editor == nullptr)
+    {
+        error = "the plug-in made no editor";
+        return nullptr;
+    }
+
+    return std::unique_ptr<HostedEditorWindow> (new HostedEditorWindow (editor, windowTopLeft));
+}
+
+juce::Rectangle<int> HostedEditorWindow::getEditorScreenBounds() const
+{
+    return pluginEditor != nullptr ? pluginEditor->getScreenBounds() : juce::Rectangle<int>();
+}
+
+void HostedEditorWindow::pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool HostedEditorWindow::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        pump (pumpStepMs);
+    }
+    return true;
+}
+
+bool HostedEditorWindow::waitForPixels (int timeoutMs)
+{
+    const auto painted = [this]
+    {
+        const auto image = captureEditor();
+        if (! image.isValid())
+            return false;
+
+        const auto first = image.getPixelAt (0, 0);
+        for (int y = 0; y < image.getHeight(); y += 3)
+            for (int x = 0; x < image.getWidth(); x += 3)
+                if (image.getPixelAt (x, y) != first)
+                    return true;
+        return false;
+    };
+
+    return pumpUntil (painted, timeoutMs);
+}
+
+juce::Point<int> HostedEditorWindow::toScreen (juce::Point<int> editorPosition) const
+{
+    return getEditorScreenBounds().getPosition() + editorPosition;
+}
+
+bool HostedEditorWindow::runXdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return false;
+
+    if (! pumpUntil ([&process] { return ! process.isRunning(); }, processTimeoutMs))
+    {
+        process.kill();
+        return false;
+    }
+    return process.getExitCode() == 0;
+}
+
+bool HostedEditorWindow::moveMouse (juce::Point<int> at)
+{
+    const auto p = toScreen (at);
+    const bool ok = runXdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+    pump (settleMs);
+    return ok;
+}
+
+bool HostedEditorWindow::click (juce::Point<int> at)
+{
+    // The pause lets the plug-in see the pointer arrive (hover) before the press, as a
+    // user's hand would.
+    const auto p = toScreen (at);
+    const bool ok = runXdotool ({ "mousemove", juce::String (p.x), juce::String (p.y),
+                                  "sleep", "0.1", "click", "1" });
+    pump (settleMs);
+    return ok;
+}
+
+bool HostedEditorWindow::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    const auto start = toScreen (from);
+    juce::StringArray arguments { "mousemove", juce::String (start.x), juce::String (start.y),
+                                  "sleep", "0.1", "mousedown", "1", "sleep", "0.05" };
+    steps = juce::jmax (1, steps);
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto p = toScreen (from + (to - from) * i / steps);
+        arguments.addArray ({ "mousemove", juce::String (p.x), juce::String (p.y), "sleep", "0.02" });
+    }
+
+    arguments.addArray ({ "sleep", "0.05", "mouseup", "1" });
+    const bool ok = runXdotool (arguments);
+    pump (settleMs);
+    return ok;
+}
+
+void HostedEditorWindow::movePointerOverEditorIfOutside()
+{
+    if (! getEditorScreenBounds().contains (juce::Desktop::getMousePosition()))
+        moveMouse (getEditorScreenBounds().withZeroOrigin().getCentre());
+}
+
+bool HostedEditorWindow::pressKeys (const juce::String& combination)
+{
+    movePointerOverEditorIfOutside();
+    const bool ok = runXdotool ({ "key", combination });
+    pump (settleMs);
+    return ok;
+}
+
+juce::Image HostedEditorWindow::captureArea (juce::Rectangle<int> screenArea)
+{
+    int x = screenArea.getX(), y = screenArea.getY(), w = screenArea.getWidth(), h = screenArea.getHeight();
+    std::vector<std::uint32_t> argb;
+
+    if (! readXScreenArea (x, y, w, h, argb))
+        return {};
+
+    juce::Image image (juce::Image::RGB, w, h, false);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column)
+            pixels.setPixelColour (column, row, juce::Colour (argb[(size_t) row * (size_t) w + (size_t) column]));
+
+    return image;
+}
+
+juce::Image HostedEditorWindow::captureScreen()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr ? captureArea (display->totalArea) : juce::Image();
+}
+
+juce::Image HostedEditorWindow::captureEditor() const
+{
+    const auto area = getEditorScreenBounds();
+    const auto image = captureArea (area);
+    return image.getBounds() == area.withZeroOrigin() ? image : juce::Image();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// A hosted plug-in's editor in a real window on the X desktop, driven like a user would:
+// for end-to-end tests under a virtual X server (Xvfb, see ostrel_add_gui_test).
+//
+//     HostedEditorWindow::ignoreXErrors();              // first thing in main()
+//     auto window = HostedEditorWindow::open (plugin->instance(), { 100, 100 }, error);
+//     window->waitForPixels();                           // the editor has painted
+//     window->click ({ 50, 20 });                        // editor-relative pixels
+//     window->drag ({ 10, 10 }, { 200, 80 });
+//     window->pressKeys ("ctrl+z");
+//     auto image = window->captureEditor();              // what the X server shows
+//
+// The plug-in's editor is an embedded X11 child window, so its pixels come from the X
+// server (read directly, as `xwd -root` or `import -window root` would, but in a few
+// milliseconds instead of most of a second), never from a component snapshot, and input
+// is real X input (`xdotool`). Nothing happens in the plug-in's interface (input, repaints, timers)
+// while this thread does not pump its message loop: every call here pumps while it waits,
+// and pump() lets time pass for the plug-in.
+//
+// Message thread only (the thread that owns the host's juce::MessageManager). Needs the
+// host's JUCE built with JUCE_MODAL_LOOPS_PERMITTED=1, and xdotool on PATH.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+class HostedEditorWindow
+{
+public:
+    // JUCE's title bar and border above the editor in a window without a window manager.
+    static constexpr int titleBarHeight = 26;
+    static constexpr int borderSize = 1;
+
+    ~HostedEditorWindow();
+
+    // Without a window manager JUCE causes many harmless X errors, and Xlib's default
+    // handler exits the process on the first one. Installs a handler that ignores them;
+    // call it before JUCE starts (open() calls it too).
+    static void ignoreXErrors();
+
+    // Creates the plug-in's editor and shows it in a window whose top-left corner is at
+    // windowTopLeft on the screen. Null, with a one-line reason in error, when the plug-in
+    // has no editor or there is no X display.
+    static std::unique_ptr<HostedEditorWindow> open (juce::AudioPluginInstance& plugin,
+                                                     juce::Point<int> windowTopLeft,
+                                                     juce::String& error);
+
+    juce::AudioProcessorEditor& editor() noexcept { return *pluginEditor; }
+
+    // Where the editor's pixels are on the screen, and its size as the plug-in asked.
+    juce::Rectangle<int> getEditorScreenBounds() const;
+
+    // Runs this thread's message loop for the given time, or until the condition holds.
+    static void pump (int milliseconds);
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
+
+    // Waits until the editor's area on screen is no longer one flat colour (the plug-in
+    // has painted); false after the timeout.
+    bool waitForPixels (int timeoutMs = 3000);
+
+    // Real X input at editor-relative positions (pixels on screen from the editor's
+    // top-left). Each waits for xdotool and then pumps settleMs so the plug-in handles the
+    // input before the caller looks at the result. False when xdotool failed.
+    static constexpr int settleMs = 350;
+    bool moveMouse (juce::Point<int> at);
+    bool click (juce::Point<int> at);
+    bool drag (juce::Point<int> from, juce::Point<int> to, int steps = 10);
+    // A key or combination in xdotool's names, e.g. "ctrl+z", "ctrl+shift+z", "Escape".
+    // Keys go to the window under the pointer (no window manager), so the pointer is
+    // moved over the editor first when it is elsewhere.
+    bool pressKeys (const juce::String& combination);
+
+    // Runs xdotool with these arguments, pumping while it runs.
+    static bool runXdotool (const juce::StringArray& arguments);
+
+    // The whole screen, an area of it (clipped to the screen), and the editor's part of
+    // it, as the X server shows them now; an invalid image when there is no display (or,
+    // for the editor, when part of it is off the screen).
+    static juce::Image captureScreen();
+    static juce::Image captureArea (juce::Rectangle<int> screenArea);
+    juce::Image captureEditor() const;
+
+private:
+    class Window;
+
+    HostedEditorWindow (juce::AudioProcessorEditor* editor, juce::Point<int> windowTopLeft);
+    juce::Point<int> toScreen (juce::Point<int> editorPosition) const;
+    void movePointerOverEditorIfOutside();
+
+    std::unique_ptr<Window> window;
+    juce::Component::SafePointer<juce::AudioProcessorEditor> pluginEditor;
+
+    JUCE_DECLARE_NON_COPYABLE (HostedEditorWindow)
+};
