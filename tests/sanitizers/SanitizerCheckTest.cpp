@@ -37,23 +37,18 @@ namespace
     }
 }
 
-class SanitizerCheck : public testing::Test
-{
-protected:
-    void SetUp() override { GTEST_FLAG_SET (death_test_style, "threadsafe"); }
-};
-
-TEST_F (SanitizerCheck, HeapOverflowEndsTheTest)
+// One thread only (no JUCE here), so gtest's default death-test style is safe.
+TEST (SanitizerCheck, HeapOverflowEndsTheTest)
 {
     EXPECT_DEATH (overflowTheHeap(), "heap-buffer-overflow");
 }
 
-TEST_F (SanitizerCheck, UndefinedBehaviourEndsTheTest)
+TEST (SanitizerCheck, UndefinedBehaviourEndsTheTest)
 {
     EXPECT_DEATH (overflowASignedInt(), "signed integer overflow");
 }
 
-TEST_F (SanitizerCheck, LeakOfOursIsReported)
+TEST (SanitizerCheck, LeakOfOursIsReported)
 {
     EXPECT_DEATH (leak(), "detected memory leaks");
 }
