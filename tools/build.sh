@@ -7,8 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
-build="$here/build"
-[ "${OSTREL_SANITIZE:-OFF}" = ON ] && build="$here/build-asan"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+build="$here/build" type=Release
+[ "${OSTREL_SANITIZE:-OFF}" = ON ] && build="$here/build-asan" type=RelWithDebInfo
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$type \
       -DOSTREL_SANITIZE="${OSTREL_SANITIZE:-OFF}" >/dev/null
 cmake --build "$build" --parallel "${OSTREL_JOBS:-$(nproc)}" ${1:+--target "$@"}
