@@ -17,6 +17,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsManager.h"
 
+#include "BenchmarkMain.h"
 #include "ThreadCpuClock.h"
 #include "support/MessageLoop.h"
 
@@ -149,16 +150,8 @@ BENCHMARK (editorPaint)->Arg (10)->Arg (15)->Iterations (7)->Unit (benchmark::kM
 int main (int argc, char** argv)
 {
     // Scratch home before JUCE looks anything up: the settings file goes there.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("ostrel-editor-benchmark-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    useScratchHome ("ostrel-editor-benchmark-home");
 
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runRegisteredBenchmarks (argc, argv);
 }

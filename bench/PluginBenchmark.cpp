@@ -1,15 +1,16 @@
 // The whole plug-in as a DAW runs it: loaded from the built VST3 bundle through JUCE's VST3
-// host, 48 kHz stereo, "Spin Down" on. Reports the realtime factor (seconds of audio per
-// second of this thread's CPU time, so one core) for 64- and 512-sample blocks, and the
+// host, 48 kHz stereo, the transport playing, for 64- and 512-sample blocks, with "Spin Down"
+// on (running) and off (idle). Each setting runs the plug-in and its engines alone (the same
+// engine code, built into this program) side by side on the same material and reports the
+// time per block and realtime factor (seconds of audio per second of this thread's CPU time,
+// so one core) of each, and the plug-in's time over the engines' (BlockRunTimer.h). Also the
 // memory one instance costs (resident set growth around loading and preparing it).
 
+#include "bench/BenchmarkMain.h"
+#include "bench/BlockRunTimer.h"
 #include "tools/hostsupport/BuildPaths.h"
 #include "tools/hostsupport/HostedPlugin.h"
-#include "tools/hostsupport/TestSignal.h"
 
-#include "ThreadCpuClock.h"
-
-#include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 #include <fstream>
@@ -17,11 +18,6 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    // Re-engage before the run ends so every block measured is inside a running spindown,
-    // not the silence it holds afterwards.
-    constexpr double rerunAfterSeconds = 9.0;
-
     // A field of /proc/self/status in kibibytes ("VmRSS", "VmHWM").
     double statusKiB (const std::string& field)
     {
@@ -38,13 +34,13 @@ namespace
     std::unique_ptr<HostedPlugin> load (int block)
     {
         juce::String error;
-        auto plugin = HostedPlugin::load (BuildPaths::defaultPluginBundle(), rate, block, error);
+        auto plugin = HostedPlugin::load (BuildPaths::defaultPluginBundle(), blockrun::rate, block, error);
         if (plugin == nullptr)
             std::fprintf (stderr, "PluginBenchmark: %s\n", error.toRawUTF8());
         return plugin;
     }
 
-    void spindownThroughVst3 (benchmark::State& state)
+    void throughVst3 (benchmark::State& state)
     {
         const int block = (int) state.range (0);
         auto plugin = load (block);
@@ -55,43 +51,17 @@ namespace
         }
 
         plugin->playHead().setPlaying (true);
-        const auto source = TestSignal::chord (rate, 1.0, 2);
-        juce::AudioBuffer<float> buffer (plugin->getNumBufferChannels(), block);
-        plugin->setSpinDown (true);
+        plugin->setSpinDown (state.range (1) != 0);
+        juce::AudioBuffer<float> restartBlock (blockrun::channels, block);
 
-        int sourcePos = 0;
-        juce::int64 samplesInRun = 0, samplesTotal = 0;
-        double cpu = 0.0;
-
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            if (samplesInRun >= (juce::int64) (rerunAfterSeconds * rate))
-            {
-                plugin->setSpinDown (false);
-                plugin->processBlock (buffer);
-                plugin->setSpinDown (true);
-                samplesInRun = 0;
-            }
-
-            if (sourcePos + block > source.getNumSamples())
-                sourcePos = 0;
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                buffer.copyFrom (ch, 0, source, ch % source.getNumChannels(), sourcePos, block);
-            sourcePos += block;
-            state.ResumeTiming();
-
-            const double t0 = threadCpuSeconds();
-            plugin->processBlock (buffer);
-            cpu += threadCpuSeconds() - t0;
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            samplesInRun += block;
-            samplesTotal += block;
-        }
-
-        state.counters["realtime_factor"] = cpu > 0.0 ? ((double) samplesTotal / rate) / cpu : 0.0;
-        state.SetItemsProcessed (samplesTotal);
+        blockrun::timeNextToEngines (state,
+                                     [&] (juce::AudioBuffer<float>& b) { plugin->processBlock (b); },
+                                     [&] {
+                                         plugin->setSpinDown (false);
+                                         restartBlock.clear();
+                                         plugin->processBlock (restartBlock);
+                                         plugin->setSpinDown (true);
+                                     });
     }
 
     void memoryPerInstance (benchmark::State& state)
@@ -120,16 +90,16 @@ namespace
 }
 
 BENCHMARK (memoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (spindownThroughVst3)->Arg (64)->Arg (512)->MinTime (2.0);
 
 int main (int argc, char** argv)
 {
+    // Each instance writes the settings file on its first start: into a scratch home.
+    useScratchHome ("ostrel-plugin-benchmark-home");
+
     // JUCE's VST3 host wants a message manager on the thread that loads and runs instances.
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+
+    blockrun::registerForEachSetting ("throughVst3", &throughVst3, 2.0);
+
+    return runRegisteredBenchmarks (argc, argv);
 }

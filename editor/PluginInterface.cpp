@@ -5,6 +5,7 @@
 #include "editor/RealtimeScreen.h"
 #include "editor/SplashComponent.h"
 #include "processor/PluginProcessor.h"
+#include "web/AdComponent.h"
 
 PluginInterface::PluginInterface (PluginProcessorEditor& e)
     : editor (e)
@@ -16,6 +17,16 @@ PluginInterface::PluginInterface (PluginProcessorEditor& e)
     infobar->setComponentID ("infobar");
     infobar->setBounds (0, mainScreenHeight, baseWidth, infobarHeight);
     addChildComponent (*infobar);
+
+    juce::Component::SafePointer<PluginInterface> self (this);
+    adComponent = std::make_unique<AdComponent>();
+    adComponent->onClose = [self] { if (auto* root = self.getComponent()) root->onAdClosedHandler(); };
+    adComponent->onAdReady = [self] { if (auto* root = self.getComponent()) root->onAdReadyHandler(); };
+    adComponent->setBounds (0, 0, baseWidth, baseHeight);
+    addChildComponent (*adComponent);
+
+    // One advertisement request per opening of the editor.
+    adComponent->adManager->fetchAdvertisement();
 
     splash = std::make_unique<SplashComponent>();
     splash->setBounds (0, 0, baseWidth, baseHeight);
@@ -37,7 +48,22 @@ PluginInterface::~PluginInterface()
     stopTimer();
     splash.reset();
     infobar.reset();
+    adComponent.reset();
     realtimeScreen.reset();
+
+    // The overlay flag belongs to this editor's panel, which is gone now: left on, the
+    // next editor would hide everything behind a panel that may never show.
+    editor.processor.adOverlayActive.exchange (false);
+}
+
+void PluginInterface::onAdReadyHandler()
+{
+    editor.processor.adOverlayActive.exchange (true);
+}
+
+void PluginInterface::onAdClosedHandler()
+{
+    editor.processor.adOverlayActive.exchange (false);
 }
 
 void PluginInterface::timerCallback()
@@ -88,4 +114,8 @@ void PluginInterface::resized()
     splash->setVisible (hideMain);
     if (hideMain)
         splash->toFront (false);
+
+    adComponent->setVisible (showPanel);
+    if (showPanel)
+        splash->toBehind (adComponent.get());
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class AdComponent;
 class Infobar;
 class PluginProcessorEditor;
 class RealtimeScreen;
@@ -35,8 +36,14 @@ public:
 
     void resized() override;
 
+    // The promotional panel's callbacks: an advertisement is ready to show, or the panel
+    // was closed (or its request ended without an advertisement).
+    void onAdReadyHandler();
+    void onAdClosedHandler();
+
     PluginProcessorEditor& editor;
     std::unique_ptr<RealtimeScreen> realtimeScreen;
+    std::unique_ptr<AdComponent> adComponent;
     std::unique_ptr<Infobar> infobar;
     std::unique_ptr<SplashComponent> splash;
 

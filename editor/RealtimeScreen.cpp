@@ -1,8 +1,10 @@
 #include "editor/RealtimeScreen.h"
 
 #include "editor/BackgroundSection.h"
+#include "editor/CurveComponent.h"
 #include "editor/DialogsSection.h"
 #include "editor/PluginProcessorEditor.h"
+#include "editor/TopSection.h"
 #include "processor/PluginProcessor.h"
 
 RealtimeScreen::RealtimeScreen (PluginProcessorEditor& e)
@@ -12,6 +14,14 @@ RealtimeScreen::RealtimeScreen (PluginProcessorEditor& e)
 
     background = std::make_unique<BackgroundSection> (editor);
     addAndMakeVisible (*background);
+
+    topSection = std::make_unique<TopSection> (editor);
+    addAndMakeVisible (*topSection);
+
+    curve = std::make_unique<CurveComponent> (editor);
+    curve->setBounds (0, topBarHeight, getWidth(), getHeight() - topBarHeight);
+    addAndMakeVisible (*curve);
+    curve->toFront (false);
 
     // Last, so the dialog layer lies above everything.
     dialogs = std::make_unique<DialogsSection> (editor);
@@ -30,12 +40,16 @@ RealtimeScreen::~RealtimeScreen()
     stopTimer();
     removeKeyListener (this);
     background.reset();
+    topSection.reset();
     dialogs.reset();
+    curve.reset();
 }
 
 void RealtimeScreen::resized()
 {
+    curve->setBounds (0, topBarHeight, getWidth(), getHeight() - topBarHeight);
     background->setBounds (0, 0, getWidth(), getHeight());
+    topSection->setBounds (0, 0, getWidth(), topBarHeight);
 }
 
 void RealtimeScreen::refresh()

@@ -13,7 +13,9 @@
 
 class PluginProcessorEditor;
 class BackgroundSection;
+class CurveComponent;
 class DialogsSection;
+class TopSection;
 
 class RealtimeScreen : public ScreenInterface,
                        private juce::Timer,
@@ -34,9 +36,9 @@ public:
     using juce::Component::keyPressed;
 
     PluginProcessorEditor& editor;
-    // The curve editor and the top bar take their places here and in the constructor:
-    // curve (0, 31, width, height - 31) in front of the top bar, top bar (0, 0, width, 31).
+    std::unique_ptr<CurveComponent> curve;
     std::unique_ptr<DialogsSection> dialogs;
+    std::unique_ptr<TopSection> topSection;
     std::unique_ptr<BackgroundSection> background;
     int lastStateCounter = 0;
 

@@ -317,6 +317,8 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
 
     runPosition = 0;
     releaseFadeRemaining = 0;
+    // A run re-prepared at another rate fades over the same time as before.
+    fadeOutSamples = roundToSamples ((double) (sampleRate * fadeOutSeconds));
 
     const int scratch = juce::jmax (maxBlockSize, minimumScratchSamples);
     if (wetBuffer.getNumChannels() != numChannels || wetBuffer.getNumSamples() != scratch)
@@ -382,7 +384,14 @@ void OstrelSpindownBase::reset()
     fadeOutSamples = roundToSamples ((double) (sampleRate * fadeOutSeconds));
     releaseFadeRemaining = 0;
     spinupCrossfadeSamples = roundToSamples ((double) (sampleRate * spinupCrossfadeSeconds));
+    beginEntryFade();
     onReset();
+}
+
+void OstrelSpindownBase::beginEntryFade()
+{
+    entryFadeSamples = juce::jmax (1, roundToSamples ((double) (sampleRate * entryFadeSeconds)));
+    entryFadeRemaining = entryFadeSamples;
 }
 
 void OstrelSpindownBase::setEngaged (bool on)
@@ -576,6 +585,8 @@ void OstrelSpindownBase::process (juce::AudioBuffer<float>& buffer)
     else if (spinupCrossfadeEnabled && spinupCrossfadeSamples > 0)
         applySpinupCrossfade (buffer, c, n);
 
+    mixEntryFade (buffer, n);
+
     const int oldPosition = runPosition;
     runPosition = (int) juce::jmin ((juce::int64) runLength, (juce::int64) runPosition + n);
     if (direction == 1 && oldPosition < runLength && runLength <= runPosition)
@@ -654,6 +665,12 @@ void OstrelSpindownBase::applySpinupCrossfade (juce::AudioBuffer<float>& buffer,
     }
 }
 
+void OstrelSpindownBase::mixEntryFade (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (entryFadeRemaining > 0)
+        crossfadeWithDry (buffer, numSamples, entryFadeSamples, entryFadeRemaining, false);
+}
+
 void OstrelSpindownBase::mixReleaseFade (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     if (engaged || releaseFadeRemaining <= 0)
@@ -676,6 +693,12 @@ void OstrelSpindownBase::mixStopFade (juce::AudioBuffer<float>& buffer, int numS
 
 void OstrelSpindownBase::mixToDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining)
 {
+    crossfadeWithDry (buffer, numSamples, length, remaining, true);
+}
+
+void OstrelSpindownBase::crossfadeWithDry (juce::AudioBuffer<float>& buffer, int numSamples, int length,
+                                           int& remaining, bool towardsDry)
+{
     const int l = length < 2 ? 1 : length;
     const int m = juce::jmin (remaining, numSamples);
     const int k = juce::jmax (0, l - remaining);
@@ -685,14 +708,16 @@ void OstrelSpindownBase::mixToDry (juce::AudioBuffer<float>& buffer, int numSamp
     {
         float* out = buffer.getWritePointer (ch);
         const float* dry = dryBuffer.getReadPointer (ch);
+        const float* from = towardsDry ? out : dry;
+        const float* to = towardsDry ? dry : out;
 
         for (int i = 0; i < m; ++i)
         {
             const float g = juce::jlimit (0.0f, 1.0f, (float) (k + 1 + i) / (float) l);
-            out[i] = g * dry[i] + (1.0f - g) * out[i];
+            out[i] = g * to[i] + (1.0f - g) * from[i];
         }
 
-        if (m < numSamples)
+        if (towardsDry && m < numSamples)
             juce::FloatVectorOperations::copy (out + m, dry + m, numSamples - m);
     }
 

@@ -35,6 +35,11 @@ public:
     static constexpr int readHeadLagSamples = 3;
     static constexpr float minimumSpeed = 0.0001f;
     static constexpr float stopFadeSeconds = 0.003f;
+    // A run starts with its read head three samples behind the newest sample (the
+    // interpolation needs those taps): without a crossfade the output would jump from x[n]
+    // to x[n - 3], a click on anything bright. The live input hands over to the read head
+    // over the same short time as a transport stop.
+    static constexpr float entryFadeSeconds = stopFadeSeconds;
     // Far more than any run needs (12 minutes at 48 kHz); a huge duration, rate or pitch range
     // is clamped here instead of overflowing the int ring index or exhausting memory.
     static constexpr int maximumHistoryLength = 1 << 25;
@@ -64,6 +69,8 @@ public:
     void setCurve (float startX, float startY, float control1X, float control1Y,
                    float control2X, float control2Y, float endX, float endY);
     void resyncReadHead();
+    // Starts the crossfade from the live input into the read head (a run that starts anew).
+    void beginEntryFade();
     void recomputeLength();
     CurveEvaluation evaluateCurve (int samplePosition) const;
     void recordOnly (juce::AudioBuffer<float>& buffer, int numSamples, int numChannelsToRecord);
@@ -113,6 +120,8 @@ public:
     int releaseFadeRemaining = 0;
     int stopFadeSamples = 1;
     int stopFadeRemaining = 0;
+    int entryFadeSamples = 1;
+    int entryFadeRemaining = 0;
     bool idle = false;
     bool engaged = false;
     int direction = 0;
@@ -173,6 +182,7 @@ protected:
         float* fraction = fractionScratch.get();
         const int length = historyLength;
         int lowest = std::numeric_limits<int>::max(), highest = -1;
+        int leadOverWriteHead = std::numeric_limits<int>::min(); // largest index[i] - i
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -181,6 +191,7 @@ protected:
             fraction[i] = (float) (readPosition - (double) k);
             lowest = juce::jmin (lowest, k);
             highest = juce::jmax (highest, k);
+            leadOverWriteHead = juce::jmax (leadOverWriteHead, k - i);
             advanceReadHead (speedOf (i));
         }
 
@@ -192,11 +203,16 @@ protected:
                              && writeIndex + numSamples <= length;
 
         // Reading whole vectors of samples needs the block recorded before it is read,
-        // which is safe while the oldest tap stays clear of the block's writes, and room
-        // for a window of 2 * spindown::vectorReadWidth samples at every read index.
+        // which is safe while the oldest tap stays clear of the block's writes and every
+        // sample's newest tap was already recorded when the per-sample path reads it (the
+        // write head laps a read head that has fallen a whole ring behind, which puts the
+        // read head's newest taps just ahead of the writes), and room for a window of
+        // 2 * spindown::vectorReadWidth samples at every read index.
         const int oldestLag = writeIndex - (lowest - before);
+        const int newestLag = writeIndex - (leadOverWriteHead - before + taps - 1);
         const bool vectorised = contiguous && spindown::vectorReadAvailable()
                              && oldestLag >= 0 && oldestLag + 2 * numSamples + taps < length
+                             && newestLag >= 0
                              && highest - before + 2 * spindown::vectorReadWidth <= length;
 
         for (int ch = 0; ch < channels; ++ch)
@@ -262,7 +278,13 @@ private:
     void applySpinupCrossfade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
     void mixReleaseFade (juce::AudioBuffer<float>& buffer, int numSamples);
     void mixStopFade (juce::AudioBuffer<float>& buffer, int numSamples);
+    void mixEntryFade (juce::AudioBuffer<float>& buffer, int numSamples);
     void mixToDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining);
+    // The block's output and its dry input over a fade of `length` samples, `remaining` of
+    // them still to go: towards the dry input (which is all that follows the fade) or from
+    // it into the output. The weight of the side faded to reaches 1 on the fade's last sample.
+    void crossfadeWithDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining,
+                           bool towardsDry);
     void finishStop();
     void solveBlockwise (int firstPosition, int count, float* heights, float* speeds) const;
 

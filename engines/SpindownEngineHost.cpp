@@ -78,15 +78,26 @@ void SpindownEngineHost::setDirection (int mode)
 void SpindownEngineHost::turnEngine (OstrelSpindownBase& engine, int newDirection)
 {
     const bool toSpindown = newDirection == 0;
-    const bool finishedSpinup = toSpindown && engine.direction == 1 && engine.runPosition >= engine.runLength;
+    const bool finished = engine.direction != newDirection && engine.runPosition >= engine.runLength;
     const bool releasing = ! engine.engaged && engine.releaseFadeRemaining > 0;
 
     // A run turned around goes on from the mirrored point of the curve.
     if ((engine.engaged || releasing) && engine.runLength > 0)
         engine.runPosition = engine.runLength - engine.runPosition;
 
-    if (toSpindown && finishedSpinup)
+    // A finished run turned around starts a new one from its beginning. Its read head has
+    // been left where the old run ended (a held spindown's keeps crawling at the curve's end
+    // speed, however long the hold), so it starts again three samples behind the newest
+    // sample, as at every engagement.
+    if (finished)
+    {
         engine.resyncReadHead();
+
+        // A finished spinup was playing the live input: hand over from it without a jump.
+        // A held spindown was silent, and a spinup starts from there.
+        if (toSpindown)
+            engine.beginEntryFade();
+    }
 
     engine.direction = newDirection;
 }
@@ -229,6 +240,8 @@ void SpindownEngineHost::handOverRunningState (const OstrelSpindownBase& from, O
     to.releaseFadeRemaining = from.releaseFadeRemaining;
     to.stopFadeSamples = from.stopFadeSamples;
     to.stopFadeRemaining = from.stopFadeRemaining;
+    to.entryFadeSamples = from.entryFadeSamples;
+    to.entryFadeRemaining = from.entryFadeRemaining;
     to.shouldFadeOut = from.shouldFadeOut;
     to.fadeOutSamples = from.fadeOutSamples;
     to.fadeOutSeconds = from.fadeOutSeconds;

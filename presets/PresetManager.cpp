@@ -55,6 +55,9 @@ std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file, juce::
 
 const juce::Identifier PresetManager::pluginVersionProperty { "pluginVersion" };
 
+// A name read from a state is cut to the longest name that a preset file can have.
+static_assert (Model::PresetState::maxNameBytes == PresetManager::maxFileNameBytes);
+
 juce::String PresetManager::getPresetRootFolder()
 {
     return PlatformPaths::getSharedDocumentsFolder()
@@ -174,9 +177,9 @@ juce::StringArray PresetManager::listAllPresets() const
     auto names = listDefaultPresets();
     const int numDefault = names.size();
 
-    // A user preset that shares a factory preset's name is loaded by that name as the
-    // factory preset; listing it a second time would make the top bar's by-name stepping
-    // jump back to the first entry of that name and never reach the presets after it.
+    // A user preset that shares a factory preset's name is loaded by that name in place of
+    // the factory preset; listing the name a second time would make the top bar's by-name
+    // stepping jump back to the first entry of that name and never reach the presets after it.
     for (const auto& name : listPresets (FolderType::userPresets))
     {
         bool listed = false;
@@ -198,8 +201,8 @@ juce::String PresetManager::makeUniquePresetName (const juce::String& name) cons
     if (base.isEmpty())
         return {};
 
-    // Factory names count as taken too: a user preset of the same name would be shadowed by
-    // the factory preset when loading by name.
+    // Factory names count as taken too: a new user preset of a factory preset's name would
+    // hide the factory preset when loading by name.
     auto taken = listPresets (FolderType::userPresets);
     taken.addArray (listPresets (FolderType::defaultPresets));
 
@@ -291,17 +294,14 @@ juce::Result PresetManager::readPresetFile (const juce::File& file, juce::ValueT
 
 juce::Result PresetManager::loadPresetFile (const juce::String& name, juce::ValueTree& state) const
 {
-    // The factory folder first, so a user preset of a factory preset's name (copied there
-    // by hand) cannot hide the factory preset; it stays loadable from its own folder.
-    auto file = getPresetFile (name, FolderType::defaultPresets);
+    // The user folder first: a user preset shadows a factory preset of the same name (one
+    // saved by an older build or copied there by hand), which is listed once under that name
+    // and would otherwise be neither listed nor loadable. The factory file stays loadable
+    // from its own folder.
+    auto file = getPresetFile (name, FolderType::userPresets);
 
     if (! file.existsAsFile())
-    {
-        const auto userFile = getPresetFile (name, FolderType::userPresets);
-
-        if (userFile.existsAsFile())
-            file = userFile;
-    }
+        file = getPresetFile (name, FolderType::defaultPresets);
 
     if (! file.existsAsFile())
         return juce::Result::fail ("Preset file does not exist: " + file.getFullPathName());

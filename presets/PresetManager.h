@@ -83,8 +83,8 @@ public:
     // invalid or the file cannot be written completely.
     juce::Result savePresetFile (const juce::String& name, const juce::ValueTree& state, FolderType folder);
 
-    // Reads the preset of that name: a factory preset's name loads the factory file, any
-    // other name the user folder's file (then the default folder's). On failure state is
+    // Reads the preset of that name from the user folder when it has it, else from the
+    // default folder: a user preset shadows a factory preset of its name. On failure state is
     // left unchanged; on success it holds a PLUGINSTATE tree with an "InternalState" and a
     // "ParameterState" child, so the caller can apply it.
     juce::Result loadPresetFile (const juce::String& name, juce::ValueTree& state) const;

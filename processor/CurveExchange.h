@@ -49,7 +49,13 @@ public:
         int slot = latestIndex.load();
         pause.afterChoosingSlot();
 
-        for (;;)
+        // Nothing published since the last read: the newest slot is the one this reader
+        // announced then, which the writer has left alone ever since. Announcing it again
+        // would cost a locked exchange on every audio block for nothing.
+        const bool alreadyAnnounced = slot == readerIndex.load (std::memory_order_relaxed)
+                                   && latestIndex.load() == slot;
+
+        while (! alreadyAnnounced)
         {
             readerIndex.exchange (slot);
             const int newest = latestIndex.load();

@@ -52,6 +52,12 @@ struct PresetState
 {
     static constexpr const char* defaultPresetName = "Unnamed Preset";
 
+    // Longest name, in UTF-8 bytes, that a state or preset carries: a preset file's name
+    // (the preset name and its extension) can be no longer, so every name that can be saved
+    // fits. A longer name read from a state is cut to it, which also keeps every state that
+    // is read small enough to be written back and read again.
+    static constexpr int maxNameBytes = 255;
+
     std::atomic<bool> isPresetDirty { false };
     juce::String presetName { defaultPresetName };
 

@@ -100,6 +100,12 @@ void PluginProcessor::boot()
     insideBoot = true;
     refreshSerializedInternalState();
     insideBoot = false;
+
+    if (auto xml = buildPluginStateTree().createXml())
+    {
+        const juce::ScopedLock sl (stateLock);
+        StateBlob::writeXml (*xml, lastGoodStateBlob);
+    }
 }
 
 void PluginProcessor::addHostParameters()
@@ -173,9 +179,12 @@ void PluginProcessor::markAudacityRestart() noexcept
 
 void PluginProcessor::updatePlayHeadInfo()
 {
+    // Written only when it changes: this runs on every block, and an exchange is a locked
+    // instruction.
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
-            isPlaying.exchange (position->getIsPlaying());
+            if (const bool playing = position->getIsPlaying(); playing != isPlaying.load())
+                isPlaying.exchange (playing);
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -261,16 +270,35 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         }
     }
 
+    juce::MemoryBlock built;
+
     if (! isOnMessageThread())
     {
-        buildStateOffMessageThread (destData);
-        return;
+        buildStateOffMessageThread (built);
+    }
+    else
+    {
+        if (auto xml = buildPluginStateTree().createXml())
+            StateBlob::writeXml (*xml, built);
+
+        refreshSerializedInternalState();
     }
 
-    if (auto xml = buildPluginStateTree().createXml())
-        StateBlob::writeXml (*xml, destData);
+    handOverStateBlob (built, destData);
+}
 
-    refreshSerializedInternalState();
+void PluginProcessor::handOverStateBlob (const juce::MemoryBlock& built, juce::MemoryBlock& destination)
+{
+    // A blob that our own reader refuses would be a project that cannot be opened again.
+    const bool readable = StateBlob::readXml (built.getData(), (int) built.getSize()) != nullptr;
+
+    const juce::ScopedLock sl (stateLock);
+
+    if (readable)
+        lastGoodStateBlob = built;
+
+    if (! lastGoodStateBlob.isEmpty())
+        destination = lastGoodStateBlob;
 }
 
 void PluginProcessor::buildStateOffMessageThread (juce::MemoryBlock& destination) const
@@ -450,14 +478,11 @@ void PluginProcessor::applyPresetState (const juce::ValueTree& preset)
 {
     auto copy = preset.createCopy();
 
-    // A preset carries the host parameters it was saved with; loading one never moves them.
-    auto parameterState = copy.getChildWithName (StateTreeIds::parameterState);
-
-    if (parameterState.isValid())
-    {
-        parameterState.removeChild (parameterState.getChildWithName (StateTreeIds::spindownModeTree), nullptr);
-        parameterState.removeChild (parameterState.getChildWithName (StateTreeIds::spindownTree), nullptr);
-    }
+    // A preset carries the host parameters it was saved with; loading one never moves them,
+    // however many parameter trees a (hand-edited) file holds.
+    for (auto child : copy)
+        if (child.hasType (StateTreeIds::parameterState))
+            child.removeAllChildren (nullptr);
 
     applyPluginState (copy, StateSource::editor);
 }
@@ -521,11 +546,7 @@ bool isAudacityPath (const juce::String& executablePath)
     const int lastDot = fileName.lastIndexOfChar ('.');
     const auto name = lastDot >= 0 ? fileName.substring (0, lastDot) : fileName;
 
-    return name.equalsIgnoreCase ("audacity")
-        || name.containsIgnoreCase ("audacity")
-        || executablePath.containsIgnoreCase ("Audacity.app")
-        || executablePath.containsIgnoreCase ("/audacity")
-        || executablePath.containsIgnoreCase ("\\audacity");
+    return name.containsIgnoreCase ("audacity");
 }
 
 bool isHostAudacity()

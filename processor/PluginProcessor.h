@@ -150,6 +150,10 @@ public:
     juce::MemoryBlock pendingStateBlob;
     std::int64_t pendingStateGeneration = 0;
     bool insideBoot = false;
+    // The newest state blob that was built and that our own reader takes back (guarded by
+    // stateLock): a save that cannot build a readable one hands this to the host instead
+    // of nothing, which would make the project unloadable. Built first by boot.
+    juce::MemoryBlock lastGoodStateBlob;
 
     // Ends the start-up splash; fires once.
     void timerCallback() override;
@@ -169,13 +173,15 @@ private:
     void applyStateXml (const juce::XmlElement* xml, StateSource source);
     void applyPluginState (const juce::ValueTree& state, StateSource source);
     void buildStateOffMessageThread (juce::MemoryBlock& destination) const;
+    void handOverStateBlob (const juce::MemoryBlock& built, juce::MemoryBlock& destination);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
 
-// The host test, split so the rule can be checked on any path: true when the file name
-// (without extension) contains "audacity", or the path contains "Audacity.app",
-// "/audacity" or "\audacity", all ignoring case.
+// The host test, split so the rule can be checked on any path: true when the executable's
+// own file name, without its extension, contains "audacity" ignoring case. The folders it
+// lies in do not count (a host under "audacity-tools" is not Audacity); on macOS the
+// executable inside Audacity.app is named Audacity.
 bool isAudacityPath (const juce::String& executablePath);
 
 // isAudacityPath of the running host's executable. Reads the file system and allocates:

@@ -129,18 +129,19 @@ void RealtimeManager::syncFromProcessor()
         transportStarted = ! wasPlaying && playing;
     }
 
-    // 3. Snapshot.
-    sampleRate.exchange (rate);
-    numChannels.exchange (channels);
-    prepareBlockSize.exchange (prepareBlock);
-    currentBlockSize.exchange (currentBlock);
-    maxBlockSize.exchange (maxBlock);
+    // 3. Snapshot. Only what changed is written: an exchange is a locked instruction, and
+    // twenty of them a block were most of this function's cost at small block sizes.
+    exchangeIfChanged (sampleRate, rate);
+    exchangeIfChanged (numChannels, channels);
+    exchangeIfChanged (prepareBlockSize, prepareBlock);
+    exchangeIfChanged (currentBlockSize, currentBlock);
+    exchangeIfChanged (maxBlockSize, maxBlock);
     for (size_t i = 0; i < curve.size(); ++i)
-        curve[i].exchange (newCurve[i]);
-    isSpinningDown.exchange (spinning);
-    spindownMode.exchange (mode);
-    shouldFadeOut.exchange (fade);
-    isPlaying.exchange (playing);
+        exchangeIfChanged (curve[i], newCurve[i]);
+    exchangeIfChanged (isSpinningDown, spinning);
+    exchangeIfChanged (spindownMode, mode);
+    exchangeIfChanged (shouldFadeOut, fade);
+    exchangeIfChanged (isPlaying, playing);
 
     // 4. Engine host: build it, or follow format and run changes.
     if (rebuilding)
@@ -215,7 +216,9 @@ void RealtimeManager::syncFromProcessor()
             engine != nullptr && engine->engaged && engine->runLength > 0)
             runProgress = juce::jlimit (0.0f, 1.0f, (float) engine->runPosition / (float) engine->runLength);
 
-        processor.progress.exchange (runProgress);
+        // A running run moves on every block, so this is written every block: a plain
+        // release store, not a locked exchange. Only the editor's poll reads it.
+        processor.progress.store (runProgress, std::memory_order_release);
     }
 
     // 7. Settings after engagement: an engagement above uses the engine state from before
@@ -229,5 +232,6 @@ void RealtimeManager::syncFromProcessor()
         engineHost->setDirection (mode);
 
     // 8.
-    rebuildEngineHost.exchange (false);
+    if (rebuilding)
+        rebuildEngineHost.exchange (false);
 }

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -135,6 +136,16 @@ public:
     juce::String debugLog;
 
 private:
+    // Writes by exchange, as every atomic member is written, but only a value that differs
+    // (bitwise, so a NaN curve value is written once, not on every block).
+    template <typename T>
+    static void exchangeIfChanged (std::atomic<T>& target, T value) noexcept
+    {
+        const T current = target.load (std::memory_order_relaxed);
+        if (std::memcmp (&current, &value, sizeof (T)) != 0)
+            target.exchange (value);
+    }
+
     template <typename Fn>
     void forEachEngine (Fn&& fn)
     {

@@ -103,6 +103,28 @@ bool readFiniteFloatProperty (const juce::ValueTree& tree, const juce::Identifie
     return true;
 }
 
+juce::String limitToUtf8Bytes (const juce::String& text, int maxBytes)
+{
+    if ((int) text.getNumBytesAsUTF8() <= maxBytes)
+        return text;
+
+    // Whole characters only: the cut never splits a character's bytes.
+    int bytes = 0;
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty())
+    {
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (bytes > maxBytes)
+            break;
+
+        ++p;
+    }
+
+    return juce::String (text.getCharPointer(), p);
+}
+
 bool readCurveTree (const juce::ValueTree& tree, Model::Curve& curve)
 {
     if (! isReadableStateTree (tree, StateTreeIds::curveTree))
@@ -135,7 +157,8 @@ bool readPresetTree (const juce::ValueTree& tree, Model::PresetState& presetStat
     if (! tree.hasProperty (StateTreeIds::presetName))
         return false;
 
-    presetState.presetName = tree.getProperty (StateTreeIds::presetName).toString();
+    presetState.presetName = limitToUtf8Bytes (tree.getProperty (StateTreeIds::presetName).toString(),
+                                               Model::PresetState::maxNameBytes);
     return true;
 }
 

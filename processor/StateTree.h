@@ -85,6 +85,9 @@ bool readBoolProperty (const juce::ValueTree& tree, const juce::Identifier& prop
 bool readFiniteFloatProperty (const juce::ValueTree& tree, const juce::Identifier& property,
                               float& target);
 
+// The longest start of the text that takes at most maxBytes in UTF-8, in whole characters.
+juce::String limitToUtf8Bytes (const juce::String& text, int maxBytes);
+
 //==============================================================================
 // Leaf readers.
 
@@ -94,7 +97,8 @@ bool readCurveTree (const juce::ValueTree& tree, Model::Curve& curve);
 
 bool readFadeoutTree (const juce::ValueTree& tree, Model::Fadeout& fadeout);
 
-// The name is looked at only when the dirty flag was present. True when both were present.
+// The name is looked at only when the dirty flag was present, and cut to
+// Model::PresetState::maxNameBytes. True when both were present.
 bool readPresetTree (const juce::ValueTree& tree, Model::PresetState& presetState);
 
 // The value a "SpindownTree" asks for, or nothing when the tree is not readable. A missing

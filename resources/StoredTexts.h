@@ -36,6 +36,16 @@ public:
         webPageFirstParameterName,   // the web-page address's three parameter names
         webPageSecondParameterName,
         webPageThirdParameterName,
+        advertisementEndpoint,  // default address of the advertisement request
+        viewRegistrationEndpoint, // default address of the view registration
+        advertisementPath,      // path of the advertisement request under a configured service address
+        viewRegistrationPath,   // path of the view registration under a configured service address
+        requestMethodText,      // method text of the advertisement request
+        postMethodText,         // the method text that makes a web request a POST
+        productParameterName,   // request parameter carrying the product identifier
+        instanceParameterName,  // request parameter carrying the instance identifier
+        advertisementParameterName, // request parameter carrying the advertisement's public id
+        webServiceAddressKey,   // settings key of an optional web service address
         infobarLinkText,        // the info bar's link text, shown when the status line is empty
         infobarLinkValue,       // the value the info bar's link adds to the web-page address
         manualPageAddress,      // the manual's web page, opened from the settings menu

@@ -67,3 +67,31 @@ INSTANTIATE_TEST_SUITE_P (AllFlavours, BlockwiseRendering, ::testing::Values (
     BlockwiseCase { 3, 1, true, { 64, 1, 333, 4096 } },
     BlockwiseCase { 0, 1, false, { 128, 31 } }),
     [] (const auto& info) { return "Case" + std::to_string (info.index); });
+
+// A read head that has fallen a whole ring behind sits just behind the write head again,
+// its newest taps on samples this block has still to record. The block-wise reads must take
+// the ring as the per-sample path finds it there.
+TEST (BlockwiseRendering, MatchesTheReferenceAfterTheWriteHeadLapsTheReadHead)
+{
+    const float rate = 44100.0f;
+    const auto before = makeSignal (2, 10240, rate, 331.0f);
+    const auto after = makeSignal (2, 1024, rate, 1907.0f);
+
+    for (int type : { 0, 1, 2, 3 })
+    {
+        const auto render = [&] (bool reference) {
+            auto engine = makeEngine (type, rate, 2, 512);
+            engine->referenceRendering = reference;
+            renderBlocks (before, { 512 }, [&] (auto& b) { engine->process (b); });
+            engine->setEngaged (true);
+            engine->readPosition = engine->writeIndex + 0.25; // a ring length and a quarter sample behind
+            return renderBlocks (after, { 512 }, [&] (auto& b) { engine->process (b); });
+        };
+
+        const auto reference = render (true);
+        const auto fast = render (false);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LE (maxAbsDifference (fast[(size_t) ch], reference[(size_t) ch]), 1.0e-5f)
+                << "flavour " << type << ", channel " << ch;
+    }
+}

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "engines/OstrelSpindownStudio.h"
+#include "tools/hostsupport/TestSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,19 @@ TEST (EngineBase, FadeLengthsComeFromSecondsAtTheRate)
     engine->stopWithShortFade();
     EXPECT_EQ (engine->stopFadeSamples, 132);
     EXPECT_EQ (engine->stopFadeRemaining, 132);
+}
+
+TEST (EngineBase, RePreparingAtAnotherRateKeepsTheFadeTimes)
+{
+    SpindownEngineHost host;
+    host.requestEngine (SpindownEngineHost::studio);
+    host.prepare (44100.0f, 2, 512);
+    host.setEngaged (true);
+    host.prepare (96000.0f, 2, 512);
+
+    const auto& engine = *host.currentEngine;
+    EXPECT_EQ (engine.fadeOutSamples, 28800);           // 0.3 s, not 13230 samples (0.138 s)
+    EXPECT_EQ (engine.spinupCrossfadeSamples, 86400);   // 0.9 s
 }
 
 TEST (EngineBase, CurveInputIsClampedIntoTheCurveArea)
@@ -218,7 +232,9 @@ TEST (EngineBase, RunShorterThanTheShortFadeStartsBelowFullGain)
     ASSERT_EQ (run.engine->runLength, 2205);
     run.engine->setEngaged (true);
     const auto out = run.renderConstant (512);
-    EXPECT_NEAR (out[0], 2205.0f / 13230.0f, 1.0e-4f);
+    // The first 132 samples (3 ms) hand over from the live input; the fade is already below
+    // full gain where they end.
+    EXPECT_NEAR (out[132], (2205.0f - 132.0f) / 13230.0f, 1.0e-4f);
 }
 
 TEST (EngineBase, SpinupEndsInTheLiveInputSampleExactly)
@@ -403,5 +419,61 @@ TEST (EngineBase, StudioSpindownPitchFollowsTheCurve)
 
         const double measured = zeroCrossingFrequency (out, (size_t) (start + centre - half), (size_t) (start + centre + half), rate);
         EXPECT_NEAR (measured / frequency, meanSpeed, meanSpeed * 0.01) << "at " << fraction << " of the run";
+    }
+}
+
+// A run starts with its read head three samples behind the newest sample. The live input
+// hands over to it within 3 ms, so even a bright signal steps no further at the start of a
+// run than it does on its own; after those 3 ms the run sounds exactly as without the
+// hand-over.
+TEST (EngineBase, RunStartsWithoutAStep)
+{
+    const int length = 8192;
+    const auto sine = [length] (double hz) { return TestSignal::sine (rate, length / rate, hz, 2, 0.5f); };
+    // Without the hand-over a bright sine steps far beyond its own steps; the chord's jump
+    // (heard as a short broadband burst) stays within the steps of its own upper notes.
+    const struct { const char* name; juce::AudioBuffer<float> signal; bool abruptStartSteps; } signals[] = {
+        { "5 kHz sine", sine (5000.0), true },
+        { "8 kHz sine", sine (8000.0), true },
+        { "chord", TestSignal::chord (rate, length / rate, 2), false },
+    };
+    const int entrySamples = 132; // round (0.003 * 44100)
+
+    for (const auto& s : signals)
+    {
+        std::vector<std::vector<float>> input;
+        for (int ch = 0; ch < 2; ++ch)
+            input.emplace_back (s.signal.getReadPointer (ch), s.signal.getReadPointer (ch) + length);
+        for (int type : { SpindownEngineHost::classic, SpindownEngineHost::mechanical, SpindownEngineHost::studio })
+        {
+            int engagedAt = 0;
+            const auto render = [&] (bool handOver) {
+                auto engine = makeEngine (type);
+                // Ragged blocks: the run starts at sample 4148, in no particular phase.
+                return renderBlocks (input, { 512, 64, 333 }, [&] (auto& b) { engine->process (b); }, [&] (int start) {
+                    if (start < 4100 || engine->engaged)
+                        return;
+                    engine->setEngaged (true);
+                    engagedAt = start;
+                    if (! handOver)
+                        engine->entryFadeRemaining = 0; // the start as it was without the hand-over
+                })[0];
+            };
+
+            const auto out = render (true);
+            const auto abrupt = render (false);
+            const auto from = (size_t) engagedAt - 8, to = (size_t) engagedAt + 2 * entrySamples;
+            // The chord's own steps vary with its swell: compare with them where the run starts.
+            const float ownStep = maxAbsStep (input[0], from, to);
+            const auto where = std::string (s.name) + ", flavour " + std::to_string (type);
+
+            EXPECT_LE (maxAbsStep (out, from, to), ownStep) << where;
+            if (s.abruptStartSteps)
+            {
+                EXPECT_GT (maxAbsStep (abrupt, from, to), 1.2f * ownStep) << where << ": the click this guards against";
+            }
+            EXPECT_EQ (maxAbsDifference (out, abrupt, 0, (size_t) engagedAt), 0.0f) << where;
+            EXPECT_EQ (maxAbsDifference (out, abrupt, (size_t) (engagedAt + entrySamples)), 0.0f) << where;
+        }
     }
 }

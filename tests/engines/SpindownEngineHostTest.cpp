@@ -106,6 +106,95 @@ TEST (EngineHost, TurningARunMirrorsItsPosition)
     EXPECT_EQ (engine.readPosition, (double) engine.writeIndex - 3.0 + (engine.writeIndex < 3 ? engine.historyLength : 0));
 }
 
+// A spindown that has finished and holds, turned into a spinup with "Spin Down" still on,
+// starts a new run from the newest audio: after a short hold, and after a hold so long that
+// the write head has lapped the old read head. The input is a slow ramp, so a sample's
+// value tells when it was recorded.
+TEST (EngineHost, SpinupAfterAHeldSpindownPlaysTheNewestAudio)
+{
+    const float rate = 44100.0f;
+    const int block = 512;
+
+    for (const double holdSeconds : { 3.0, 12.0 })
+    {
+        SpindownEngineHost host;
+        host.requestEngine (SpindownEngineHost::studio);
+        host.maxDurationSeconds = 0.5f;   // runs of 0.5 s
+        host.maxSemitones = 12.0f;        // a ring of 5 s, lapped after about 10 s of hold
+        host.spinupCrossfadeEnabled = false;
+        host.prepare (rate, 1, block);
+        const auto& c = defaultCurve;
+        host.setCurve (c.sx, c.sy, c.c1x, c.c1y, c.c2x, c.c2y, c.ex, c.ey);
+        host.setDirection (1);
+        ASSERT_LT (host.currentEngine->historyLength, (int) (rate * 6.0f));
+
+        const int total = (int) (rate * (holdSeconds + 4.0));
+        const auto ramp = [total] (int i) { return (float) i / (float) total; };
+        juce::AudioBuffer<float> buffer (1, block);
+        int written = 0;
+        const auto renderUntil = [&] (int end) {
+            for (; written < end; written += block)
+            {
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (0, i, ramp (written + i));
+                host.process (buffer);
+            }
+        };
+
+        renderUntil ((int) rate);
+        host.setEngaged (true);
+        renderUntil ((int) (rate * (1.5 + holdSeconds)));
+        ASSERT_EQ (host.currentEngine->runPosition, host.currentEngine->runLength) << "the spindown holds";
+
+        host.setDirection (2);
+        const int turnedAt = written;
+        renderUntil (turnedAt + 4 * block);
+
+        // The spinup reads a few hundred samples behind the write head at half speed; the old
+        // read head lagged seconds behind it, or had been lapped.
+        for (int i = 0; i < block; ++i)
+        {
+            const float expected = ramp (turnedAt + 3 * block + i);
+            EXPECT_GT (buffer.getSample (0, i), expected - ramp (4 * block)) << "hold " << holdSeconds << " s, sample " << i;
+            EXPECT_LE (buffer.getSample (0, i), expected) << "hold " << holdSeconds << " s, sample " << i;
+        }
+    }
+}
+
+// A finished spinup plays the live input; turned into a spindown it starts a new run three
+// samples behind the newest sample, and the live input hands over to it without a step.
+TEST (EngineHost, SpindownAfterAFinishedSpinupStartsWithoutAStep)
+{
+    const float rate = 44100.0f;
+    const int block = 256;
+    SpindownEngineHost host;
+    host.requestEngine (SpindownEngineHost::studio);
+    host.maxDurationSeconds = 0.5f;
+    host.prepare (rate, 1, block);
+    const auto& c = defaultCurve;
+    host.setCurve (c.sx, c.sy, c.c1x, c.c1y, c.c2x, c.c2y, c.ex, c.ey);
+    host.setDirection (2);
+
+    // Turned where the sine is steep, so a jump back by three samples would show.
+    const int length = 2 * (int) rate, turnAt = 110 * block;
+    std::vector<float> sine ((size_t) length);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 5000.0f * (float) i / rate);
+
+    const auto out = renderBlocks ({ sine }, { block }, [&] (auto& b) { host.process (b); }, [&] (int start) {
+        if (start == block)
+            host.setEngaged (true);
+        if (start == turnAt)
+        {
+            ASSERT_EQ (host.currentEngine->runPosition, host.currentEngine->runLength) << "the spinup has finished";
+            host.setDirection (1);
+        }
+    })[0];
+
+    EXPECT_EQ (maxAbsDifference (out, sine, (size_t) turnAt - block, (size_t) turnAt), 0.0f) << "the live input";
+    EXPECT_LE (maxAbsStep (out, (size_t) turnAt - 8, (size_t) turnAt + 400), maxAbsStep (sine, 0, sine.size()));
+}
+
 TEST (EngineHost, ProgressIsZeroUnlessARunIsEngaged)
 {
     auto host = makeHost();

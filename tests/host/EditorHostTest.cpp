@@ -13,6 +13,10 @@
 #include <atomic>
 #include <thread>
 
+#if defined (__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using namespace HostTestSupport;
 
 namespace
@@ -50,11 +54,18 @@ namespace
         return nearlyWhiteFraction (editorPixels) > 0.5;
     }
 
-    juce::int64 residentKilobytes()
+    // The memory the process holds: its resident pages, or under AddressSanitizer the heap
+    // still allocated, because the sanitizer keeps freed memory resident on purpose (its
+    // quarantine) so that a late use of it is caught.
+    juce::int64 memoryInUseKilobytes()
     {
+       #if defined (__SANITIZE_ADDRESS__)
+        return (juce::int64) (__sanitizer_get_current_allocated_bytes() / 1024);
+       #else
         const auto status = juce::File ("/proc/self/status").loadFileAsString();
         const auto line = status.fromFirstOccurrenceOf ("VmRSS:", false, false).upToFirstOccurrenceOf ("\n", false, false);
         return line.trim().getLargeIntValue();
+       #endif
     }
 
     int countXWindows()
@@ -198,7 +209,7 @@ TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
         HostedEditorWindow::pump (300);
         const auto windowsBefore = countXWindows();
         ASSERT_GT (windowsBefore, 0) << "xwininfo (x11-utils) did not run";
-        const auto kilobytesBefore = residentKilobytes();
+        const auto kilobytesBefore = memoryInUseKilobytes();
 
         for (int i = 0; i < reopenings; ++i)
         {
@@ -216,7 +227,7 @@ TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
         EXPECT_EQ (plugin->instance().getActiveEditor(), nullptr);
         EXPECT_EQ (countXWindows(), windowsBefore) << "X windows left over, audio " << audioRuns;
         // A leaked editor keeps its parsed artwork and its cached images: megabytes each.
-        EXPECT_LT (residentKilobytes() - kilobytesBefore, 16 * 1024) << "audio " << audioRuns;
+        EXPECT_LT (memoryInUseKilobytes() - kilobytesBefore, 16 * 1024) << "audio " << audioRuns;
         if (audioRuns)
         {
             EXPECT_GT (blocks.load(), 100);

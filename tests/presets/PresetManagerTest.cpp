@@ -251,14 +251,14 @@ TEST_F (PresetNameClashTest, EveryNameIsListedOnceSoSteppingVisitsAll)
     EXPECT_EQ (visited.size(), all.size());
 }
 
-TEST_F (PresetNameClashTest, TheNameLoadsTheFactoryPresetAndTheUserFileStaysReachable)
+TEST_F (PresetNameClashTest, TheNameLoadsTheUserPresetAndTheFactoryFileStaysReachable)
 {
     juce::ValueTree state;
     ASSERT_TRUE (manager.loadPresetFile ("Rio Sunset", state).wasOk());
-    EXPECT_EQ (control1XOf (state), 1.0f);
+    EXPECT_EQ (control1XOf (state), 2.0f) << "the user's preset shadows the factory preset of its name";
 
-    ASSERT_TRUE (manager.loadPresetFile ("Rio Sunset", state, PresetManager::FolderType::userPresets).wasOk());
-    EXPECT_EQ (control1XOf (state), 2.0f);
+    ASSERT_TRUE (manager.loadPresetFile ("Rio Sunset", state, PresetManager::FolderType::defaultPresets).wasOk());
+    EXPECT_EQ (control1XOf (state), 1.0f);
 
     ASSERT_TRUE (manager.loadPresetFile ("Zed", state).wasOk());
     EXPECT_EQ (control1XOf (state), 2.0f);

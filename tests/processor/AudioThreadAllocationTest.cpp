@@ -1,20 +1,14 @@
 // Counts heap allocations made by the calling thread while the processor renders, by
-// interposing glibc's allocator for this test program. The ordinary path (prepare, then
-// blocks with parameter, curve, fade and transport changes) must allocate nothing.
+// interposing glibc's allocator for this test program (or, under AddressSanitizer, which
+// owns the allocator itself, through the sanitizer's allocation hook). The ordinary path
+// (prepare, then blocks with parameter, curve, fade and transport changes) must allocate
+// nothing.
 
 #include "processor/ProcessorTestSupport.h"
 
 #include <cstddef>
 
 #if defined (__GLIBC__)
-
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-}
 
 namespace
 {
@@ -26,6 +20,28 @@ namespace
         if (counting)
             ++allocationsOnThisThread;
     }
+}
+
+#if defined (__SANITIZE_ADDRESS__)
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+    void onMalloc (const volatile void*, size_t) { noteAllocation(); }
+    void onFree (const volatile void*) {}
+    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
+}
+
+#else
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
 }
 
 extern "C"
@@ -43,9 +59,19 @@ extern "C"
     }
 }
 
+#endif
+
 class AudioThreadAllocationTest : public ProcessorFixture
 {
 protected:
+#if defined (__SANITIZE_ADDRESS__)
+    void SetUp() override
+    {
+        ASSERT_NE (hooksInstalled, 0) << "the sanitizer did not take the allocation hook";
+        ProcessorFixture::SetUp();
+    }
+#endif
+
     int renderCounting (int blocks, int numSamples)
     {
         juce::AudioBuffer<float> in (2, numSamples), out (2, numSamples);

@@ -274,10 +274,15 @@ namespace
         { "C:\\Apps\\x\\audacity-portable.exe", true },
         { "C:\\Apps\\x\\MyAudacityBuild.exe", true },
         { "/usr/bin/audacity", true },
-        { "/opt/Audacity/bin/tenacity", true },  // any folder named audacity, in any case
-        { "C:\\audacity\\bin\\host.exe", true },
-        { "/home/me/audacity-3.4/bin/host", true },
-        { "/Applications/Audacity.app/Contents/MacOS/Wrapper", true },
+        { "/usr/bin/Audacity.AppImage", true },
+        { "/Applications/Audacity.app/Contents/MacOS/Audacity", true },
+        // Only the executable's own name counts, never the folders it lies in.
+        { "/opt/Audacity/bin/tenacity", false },
+        { "C:\\audacity\\bin\\host.exe", false },
+        { "/home/me/audacity-3.4/bin/host", false },
+        { "/home/me/audacity-tools/bin/reaper", false },
+        { "C:\\audacity-tools\\Bitwig Studio.exe", false },
+        { "/Applications/Audacity.app/Contents/MacOS/Wrapper", false },
         { "C:\\Program Files\\REAPER (x64)\\reaper.exe", false },
         { "/usr/bin/ardour8", false },
         { "/opt/bitwig-studio/BitwigStudio", false },
@@ -287,7 +292,7 @@ namespace
     };
 }
 
-TEST (HostTest, RecognisesAudacityByNameAndPath)
+TEST (HostTest, RecognisesAudacityByTheExecutablesOwnName)
 {
     for (const auto& c : hostPathCases)
     {

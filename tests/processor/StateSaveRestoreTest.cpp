@@ -62,6 +62,10 @@ const ModelState currentState { makeCurve (5, 6, 30, 40, 70, 60, 90, 95), false,
 // What a complete restored state asks for; also nothing at its default.
 const ModelState incomingState { makeCurve (1, 2, 3, 4, 5, 6, 7, 8), true, false, "Incoming", 1, false };
 
+// The incoming state applied as a preset: its model, the host parameters as they were.
+const ModelState incomingPresetOverCurrentState { incomingState.curve, incomingState.fadeOut, incomingState.dirty,
+                                                  incomingState.name, currentState.mode, currentState.spinDown };
+
 juce::ValueTree makeStateTree (const ModelState& s)
 {
     auto root = makeVersionedTree (StateTreeIds::pluginState);
@@ -212,6 +216,59 @@ TEST_F (StateSaveRestore, RoundTripIntoANewProcessorRestoresEverything)
     second.setStateInformation (saved.getData(), (int) saved.getSize());
     expectState (second, currentState, "restored");
     EXPECT_EQ (saveOnMessageThread (second), saved);
+}
+
+// The largest state the reader accepts: a preset name of two-byte characters that fills the
+// text limit. Written back, each of them takes six bytes ("&#228;"), so the name is cut when
+// it is read; every save then hands the host a blob that reads back, and that blob restores
+// the same model again.
+TEST_F (StateSaveRestore, TheLargestAcceptedStateRoundTrips)
+{
+    const juce::String placeholder ("NAME");
+    auto incoming = incomingState;
+    incoming.name = placeholder;
+    const auto frame = makeStateTree (incoming).createXml()->toString (juce::XmlElement::TextFormat().singleLine());
+    const auto frameBytes = (size_t) frame.getNumBytesAsUTF8() - (size_t) placeholder.length();
+    const auto nameBytes = (size_t) StateBlob::maxXmlTextBytes - frameBytes;
+
+    std::string name (nameBytes % 2, 'x');
+    for (size_t i = 0; i < nameBytes / 2; ++i)
+        name += "\xc3\xa4"; // a-umlaut
+    const auto text = frame.replace (placeholder, juce::String::fromUTF8 (name.data(), (int) name.size()));
+    const auto longest = blobOfText (text.toRawUTF8());
+    ASSERT_EQ (text.getNumBytesAsUTF8(), (size_t) StateBlob::maxXmlTextBytes);
+    ASSERT_NE (StateBlob::readXml (longest.getData(), (int) longest.getSize()), nullptr) << "the reader accepts it";
+
+    processor->setStateInformation (longest.getData(), (int) longest.getSize());
+    const auto restoredName = processor->presetName.get();
+    EXPECT_LE ((int) restoredName.getNumBytesAsUTF8(), Model::PresetState::maxNameBytes);
+    EXPECT_GE ((int) restoredName.getNumBytesAsUTF8(), Model::PresetState::maxNameBytes - 1);
+    EXPECT_TRUE (juce::String::fromUTF8 (name.data(), (int) name.size()).startsWith (restoredName));
+
+    auto expected = incomingState;
+    expected.name = restoredName;
+
+    for (const auto& saved : { saveOnMessageThread (*processor), saveFromHostThread (*processor) })
+    {
+        ASSERT_NE (StateBlob::readXml (saved.getData(), (int) saved.getSize()), nullptr) << "our own reader takes it back";
+
+        PluginProcessor second;
+        second.setStateInformation (saved.getData(), (int) saved.getSize());
+        expectState (second, expected, "restored from the saved state");
+        EXPECT_EQ (saveOnMessageThread (second), saveOnMessageThread (*processor));
+    }
+}
+
+TEST_F (StateSaveRestore, ASaveThatCannotBeBuiltHandsBackTheLastGoodState)
+{
+    const auto good = saveOnMessageThread (*processor);
+
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        processor->serializedInternalState = "not a state";
+    }
+
+    EXPECT_EQ (saveFromHostThread (*processor), good) << "never an empty state";
 }
 
 TEST_F (StateSaveRestore, RestoreOnTheMessageThreadAppliesAtOnceAndDoesNotMarkTheProjectModified)
@@ -365,15 +422,28 @@ TEST_F (StateSaveRestore, PresetLoadKeepsTheHostParametersAndMarksTheProjectModi
 
     processor->applyPresetState (preset);
 
-    auto expected = incomingState;
-    expected.mode = currentState.mode;
-    expected.spinDown = currentState.spinDown;
-    expectState (*processor, expected, "after the preset");
+    expectState (*processor, incomingPresetOverCurrentState, "after the preset");
     EXPECT_TRUE (preset.isEquivalentTo (presetBefore)) << "the caller's tree is not changed";
     EXPECT_EQ (host.parameterChanges.load(), 0);
     EXPECT_EQ (host.stateChanges.load(), 1) << "a preset load is a change the host must save";
     EXPECT_EQ (host.parameterInfoChanges.load(), 1);
     EXPECT_EQ (processor->stateCounter.load(), counterBefore + 1);
+}
+
+TEST_F (StateSaveRestore, PresetWithDuplicatedParameterTreesKeepsTheHostParameters)
+{
+    // A hand-edited preset holding its parameter trees twice: neither copy moves "Spin Down"
+    // or "Spin Down Mode".
+    auto preset = makeStateTree (incomingState);
+    auto parameters = preset.getChildWithName (StateTreeIds::parameterState);
+    parameters.appendChild (makeSpindownModeTreeFromMode (incomingState.mode), nullptr);
+    parameters.appendChild (makeSpindownTreeFromFlag (incomingState.spinDown), nullptr);
+    host.parameterChanges = 0;
+
+    processor->applyPresetState (preset);
+
+    expectState (*processor, incomingPresetOverCurrentState, "after the preset");
+    EXPECT_EQ (host.parameterChanges.load(), 0);
 }
 
 TEST_F (StateSaveRestore, PresetWithoutOneOfTheTwoPartsIsNotApplied)

@@ -25,6 +25,16 @@ namespace
         { StoredTexts::Id::productIdentifier, "ostrel-spindown" },
         { StoredTexts::Id::webPageFirstParameterValue, "plugin" },
         { StoredTexts::Id::webPageSecondParameterValue, "ostrel-spindown-info" },
+        { StoredTexts::Id::advertisementEndpoint, "https://service.quorin-dsp.invalid/spindown/v1/ad" },
+        { StoredTexts::Id::viewRegistrationEndpoint, "https://service.quorin-dsp.invalid/spindown/v1/view" },
+        { StoredTexts::Id::advertisementPath, "/ad" },
+        { StoredTexts::Id::viewRegistrationPath, "/view" },
+        { StoredTexts::Id::requestMethodText, "GET" },
+        { StoredTexts::Id::postMethodText, "POST" },
+        { StoredTexts::Id::productParameterName, "product_id" },
+        { StoredTexts::Id::instanceParameterName, "instance_id" },
+        { StoredTexts::Id::advertisementParameterName, "ad_public_id" },
+        { StoredTexts::Id::webServiceAddressKey, "webServiceAddress" },
     };
 }
 

@@ -1,0 +1,137 @@
+#include "web/AsyncImageFetcher.h"
+#include "web/ImageHeaderReader.h"
+#include "web/WebPImageFormat.h"
+
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Encoder
+    {
+        const char* name;
+        juce::MemoryBlock (*encode) (const juce::Image&);
+    };
+
+    const Encoder encoders[] = { { "PNG", TestImages::encodePng }, { "JPEG", TestImages::encodeJpeg },
+                                 { "GIF", TestImages::encodeGif }, { "WebP", TestImages::encodeWebP } };
+
+    juce::Rectangle<int> declaredSize (const juce::MemoryBlock& data)
+    {
+        return ImageHeaderReader::readDeclaredSize (data.getData(), data.getSize());
+    }
+}
+
+TEST (ImageHeaderReader, ReadsTheSizeOfEveryFormat)
+{
+    for (const auto& encoder : encoders)
+        EXPECT_EQ (declaredSize (encoder.encode (TestImages::makePicture (37, 21))), juce::Rectangle<int> (0, 0, 37, 21))
+            << encoder.name;
+}
+
+TEST (ImageHeaderReader, HeadersCutShortOrOfNoFormatGiveNoSize)
+{
+    for (const auto& encoder : encoders)
+    {
+        const auto file = encoder.encode (TestImages::makePicture (16, 16));
+        for (size_t length : { (size_t) 0, (size_t) 3, (size_t) 11 })
+            EXPECT_TRUE (declaredSize (juce::MemoryBlock (file.getData(), length)).isEmpty())
+                << encoder.name << " cut to " << length;
+    }
+    EXPECT_TRUE (declaredSize (juce::MemoryBlock ("BM not supported here", 21)).isEmpty());
+}
+
+TEST (ImageDecoding, ImagesDeclaringAbsurdSizesAreRefusedBeforeDecoding)
+{
+    const int limit = AsyncImageFetcher::maxImageSide;
+    const struct { const char* what; juce::MemoryBlock file; juce::Rectangle<int> declared; } cases[] = {
+        { "PNG wide", TestImages::pngHeaderDeclaring (100000, 1), { 0, 0, 100000, 1 } },
+        { "PNG 2^31", TestImages::pngHeaderDeclaring (0x80000000u, 0x80000000u), { 0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() } },
+        { "GIF frame", TestImages::gifHeaderDeclaring (10, 10, 65535, 65535), { 0, 0, 65535, 65535 } },
+        { "GIF screen", TestImages::gifHeaderDeclaring (limit + 1, 10, 10, 10), { 0, 0, limit + 1, 10 } },
+        { "JPEG", TestImages::jpegHeaderDeclaring (65000, 65000), { 0, 0, 65000, 65000 } },
+        { "WebP", TestImages::webpHeaderDeclaring (16000, 16000), { 0, 0, 16000, 16000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (declaredSize (c.file), c.declared) << c.what;
+        EXPECT_FALSE (AsyncImageFetcher::decodeImage (c.file).isValid()) << c.what;
+    }
+}
+
+TEST (ImageDecoding, ImagesAtTheSizeLimitDecode)
+{
+    const int limit = AsyncImageFetcher::maxImageSide;
+    for (const auto& encoder : { encoders[0], encoders[3] })
+    {
+        const auto image = AsyncImageFetcher::decodeImage (encoder.encode (TestImages::makePicture (limit, 2)));
+        EXPECT_EQ (image.getWidth(), limit) << encoder.name;
+    }
+}
+
+TEST (ImageDecoding, DamagedFilesNeverCrashTheDecoders)
+{
+    // Random byte flips and cuts in each format; every outcome is an image or a null image.
+    juce::Random random (20261213);
+
+    for (const auto& encoder : encoders)
+    {
+        const auto original = encoder.encode (TestImages::makePicture (24, 16));
+
+        for (int round = 0; round < 150; ++round)
+        {
+            juce::MemoryBlock damaged (original);
+            const auto size = (int) damaged.getSize();
+            auto* bytes = static_cast<juce::uint8*> (damaged.getData());
+
+            for (int flips = 1 + random.nextInt (6); --flips >= 0;)
+                bytes[random.nextInt (size)] = (juce::uint8) random.nextInt (256);
+
+            if (random.nextBool())
+                damaged.setSize ((size_t) (12 + random.nextInt (size - 12)));
+
+            const auto image = AsyncImageFetcher::decodeImage (damaged);
+            if (image.isValid())
+            {
+                EXPECT_LE (image.getWidth(), AsyncImageFetcher::maxImageSide);
+                EXPECT_LE (image.getHeight(), AsyncImageFetcher::maxImageSide);
+            }
+        }
+    }
+}
+
+TEST (WebPImageFormat, DecodesTranslucentPixelsPremultiplied)
+{
+    juce::Image picture (juce::Image::ARGB, 3, 1, true);
+    picture.setPixelAt (0, 0, juce::Colour (0x80ff0000));  // half-transparent red
+    picture.setPixelAt (1, 0, juce::Colour (0x00000000));
+    picture.setPixelAt (2, 0, juce::Colour (0xff00ff00));
+
+    const auto file = TestImages::encodeWebP (picture);
+    WebPImageFormat format;
+    juce::MemoryInputStream input (file, false);
+    ASSERT_TRUE (format.canUnderstand (input));
+
+    const auto image = WebPImageFormat::decode (file.getData(), file.getSize());
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getFormat(), juce::Image::ARGB);
+
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto* first = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (0, 0));
+    EXPECT_EQ (first->getAlpha(), 0x80);
+    EXPECT_NEAR (first->getRed(), 0x80, 2);  // premultiplied (straight it would be 0xff)
+    EXPECT_EQ (image.getPixelAt (2, 0).getARGB(), 0xff00ff00u);
+    EXPECT_EQ (image.getPixelAt (1, 0).getAlpha(), 0);
+}
+
+TEST (WebPImageFormat, RejectsOtherData)
+{
+    const auto png = TestImages::encodePng (TestImages::makePicture (4, 4));
+    WebPImageFormat format;
+    juce::MemoryInputStream input (png, false);
+    EXPECT_FALSE (format.canUnderstand (input));
+    EXPECT_FALSE (WebPImageFormat::decode (png.getData(), png.getSize()).isValid());
+    EXPECT_FALSE (WebPImageFormat::decode (nullptr, 0).isValid());
+}

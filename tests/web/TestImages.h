@@ -1,0 +1,26 @@
+#pragma once
+
+// Images for the web tests, encoded at test time: PNG and JPEG with JUCE's encoders, GIF
+// with a minimal writer of our own (JUCE cannot write GIF), WebP with libwebp's lossless
+// encoder. Also hand-made headers that declare absurd sizes.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace TestImages
+{
+    // A w x h picture with a few opaque colours (exact in every lossless format).
+    juce::Image makePicture (int width, int height);
+
+    juce::MemoryBlock encodePng (const juce::Image& image);
+    juce::MemoryBlock encodeJpeg (const juce::Image& image);
+    // Four colours at most: black, white, red, blue (other pixels become black).
+    juce::MemoryBlock encodeGif (const juce::Image& image);
+    juce::MemoryBlock encodeWebP (const juce::Image& image);
+
+    // Files whose headers declare width x height but carry no real pixel data.
+    juce::MemoryBlock pngHeaderDeclaring (juce::uint32 width, juce::uint32 height);
+    juce::MemoryBlock gifHeaderDeclaring (int screenWidth, int screenHeight, int frameWidth, int frameHeight);
+    juce::MemoryBlock jpegHeaderDeclaring (int width, int height);
+    // Lossless WebP allows up to 16384 x 16384.
+    juce::MemoryBlock webpHeaderDeclaring (int width, int height);
+}

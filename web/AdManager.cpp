@@ -1,0 +1,228 @@
+#include "web/AdManager.h"
+
+#include "resources/StoredTexts.h"
+#include "web/WebAddress.h"
+
+#include <algorithm>
+
+namespace
+{
+    const juce::String& text (StoredTexts::Id id)
+    {
+        return StoredTexts::get (id);
+    }
+
+    // Never juce::Thread::stopThread, which kills a thread that does not end in time: the
+    // stream is cancelled and the wait is bounded; a worker still running afterwards is
+    // waited for (without limit) only by its own destructor.
+    template <typename Worker>
+    void cancelAndWait (const std::unique_ptr<Worker>& worker)
+    {
+        if (worker != nullptr && worker->isThreadRunning())
+        {
+            worker->cancel();
+            worker->waitForThreadToExit (AdManager::workerWaitMs);
+        }
+    }
+}
+
+AdManager::AdManager() = default;
+
+AdManager::~AdManager()
+{
+    cancelAndWait (adFetch);
+    adFetch.reset();
+    cancelAndWait (viewFetch);
+    viewFetch.reset();
+    cancelAndWait (imageFetch);
+    imageFetch.reset();
+}
+
+template <typename Result>
+std::function<void (const Result&)> AdManager::makeHandOver (void (AdManager::*handler) (const Result&))
+{
+    juce::Component::SafePointer<AdManager> self (this);
+
+    return [self, handler] (const Result& result)
+    {
+        juce::MessageManager::callAsync ([self, handler, result]
+        {
+            if (auto* manager = self.getComponent())
+                (manager->*handler) (result);
+        });
+    };
+}
+
+bool AdManager::isUsableServiceAddress (const juce::URL& address)
+{
+    const auto spelled = address.toString (false);
+    return WebAddress::isHttpOrHttps (spelled) && ! WebAddress::neverResolves (spelled);
+}
+
+AdManager::Endpoints AdManager::getEndpoints() const
+{
+    auto configured = settings.get (text (StoredTexts::Id::webServiceAddressKey)).trim();
+
+    if (WebAddress::isHttpOrHttps (configured))
+    {
+        while (configured.endsWithChar ('/'))
+            configured = configured.dropLastCharacters (1);
+
+        return { juce::URL (configured + text (StoredTexts::Id::advertisementPath)),
+                 juce::URL (configured + text (StoredTexts::Id::viewRegistrationPath)) };
+    }
+
+    return { juce::URL (text (StoredTexts::Id::advertisementEndpoint)),
+             juce::URL (text (StoredTexts::Id::viewRegistrationEndpoint)) };
+}
+
+void AdManager::fetchAdvertisement()
+{
+    if (adFetch != nullptr && adFetch->isThreadRunning())
+        return;
+
+    const auto instanceId = settings.get (text (StoredTexts::Id::instanceIdentifierKey));
+    const auto& productId = text (StoredTexts::Id::productIdentifier);
+    const auto endpoint = getEndpoints().advertisement;
+
+    if (instanceId.isEmpty() || productId.isEmpty() || ! isUsableServiceAddress (endpoint))
+    {
+        reportNoAdvertisement();
+        return;
+    }
+
+    adReplyCallback = makeHandOver<juce::String> (&AdManager::handleAdvertisementReply);
+
+    const AsyncWebFetcher::Parameters parameters {
+        { text (StoredTexts::Id::productParameterName), productId },
+        { text (StoredTexts::Id::instanceParameterName), instanceId }
+    };
+
+    adFetch = std::make_unique<AsyncWebFetcher> (endpoint, parameters, adReplyCallback,
+                                                 text (StoredTexts::Id::requestMethodText));
+    adFetch->startThread();
+}
+
+void AdManager::registerAdView()
+{
+    const auto instanceId = settings.get (text (StoredTexts::Id::instanceIdentifierKey));
+    const auto endpoint = getEndpoints().viewRegistration;
+
+    if (instanceId.isEmpty() || adPublicId.isEmpty() || ! isUsableServiceAddress (endpoint))
+        return;
+
+    viewReplyCallback = makeHandOver<juce::String> (&AdManager::handleViewReply);
+
+    const AsyncWebFetcher::Parameters parameters {
+        { text (StoredTexts::Id::advertisementParameterName), adPublicId },
+        { text (StoredTexts::Id::instanceParameterName), instanceId }
+    };
+
+    // Replaces (and so cancels and waits for) an earlier registration still under way.
+    viewFetch = std::make_unique<AsyncWebFetcher> (endpoint, parameters, viewReplyCallback,
+                                                   text (StoredTexts::Id::postMethodText));
+    viewFetch->startThread();
+}
+
+void AdManager::fetchImageFromUrl()
+{
+    try
+    {
+        imageCallback = makeHandOver<juce::Image> (&AdManager::handleImage);
+        imageFetch = std::make_unique<AsyncImageFetcher> (juce::URL (imageUrl), imageCallback);
+        imageFetch->startThread();
+    }
+    catch (const std::exception&)
+    {
+        // Nothing more happens: the panel is then never told that the advertisement is ready.
+    }
+}
+
+void AdManager::handleAdvertisementReply (const juce::String& reply)
+{
+    cancelAndWait (adFetch);
+
+    // The worker already refuses longer replies; the check here keeps this entry point
+    // safe for any caller.
+    if (reply.getNumBytesAsUTF8() > (size_t) WebRequest::maxReplyBytes || ! isNestingWithin (reply, maxJsonNesting))
+    {
+        reportNoAdvertisement();
+        return;
+    }
+
+    const auto parsed = juce::JSON::parse (reply);
+    auto* object = parsed.getDynamicObject();
+
+    // An array or a string is not an object; an empty object carries no advertisement.
+    if (object == nullptr || object->getProperties().isEmpty())
+    {
+        reportNoAdvertisement();
+        return;
+    }
+
+    const auto field = [object] (const char* name) { return object->getProperty (name).toString(); };
+
+    adPublicId = field ("ad_public_id");
+    adCopy = field ("ad_copy");
+    adCopyHighlighted = field ("ad_copy_highlighted");
+    imageUrl = field ("image_url");
+    linkUrl = field ("link_url");
+    linkButtonText = field ("link_button_text");
+
+    fetchImageFromUrl();
+}
+
+void AdManager::handleImage (const juce::Image& image)
+{
+    cancelAndWait (imageFetch);
+    adImage = image;
+
+    if (onAdReady != nullptr)
+        onAdReady();
+}
+
+void AdManager::handleViewReply (const juce::String&)
+{
+    cancelAndWait (viewFetch);
+}
+
+void AdManager::reportNoAdvertisement()
+{
+    if (onNoAdvertisement != nullptr)
+        onNoAdvertisement();
+}
+
+bool AdManager::isNestingWithin (const juce::String& json, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+
+    for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            depth = std::max (0, depth - 1);
+    }
+
+    return true;
+}

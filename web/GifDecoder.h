@@ -1,0 +1,19 @@
+#pragma once
+
+// Decodes the first frame of GIF data with a bounds-checked LZW decoder of our own. JUCE
+// 7's GIF reader trusts the codes it reads and writes past its tables on damaged data:
+// data from the network never goes through it. Stateless; any thread.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstddef>
+
+class GifDecoder
+{
+public:
+    // The first frame as an ARGB image (premultiplied; the transparent colour of a graphic
+    // control extension becomes transparent), or a null image when the data does not
+    // decode or the frame declares a side longer than maxSide. Like JUCE's reader, the
+    // image has the frame's own size. Pixels that the data leaves out stay transparent.
+    static juce::Image decode (const void* data, std::size_t size, int maxSide);
+};

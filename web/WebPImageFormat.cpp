@@ -1,0 +1,69 @@
+#include "web/WebPImageFormat.h"
+
+#include <webp/decode.h>
+
+#include <cstring>
+
+juce::String WebPImageFormat::getFormatName()
+{
+    return "WebP";
+}
+
+bool WebPImageFormat::canUnderstand (juce::InputStream& input)
+{
+    char header[12] = {};
+    return input.read (header, 12) == 12
+           && std::memcmp (header, "RIFF", 4) == 0
+           && std::memcmp (header + 8, "WEBP", 4) == 0;
+}
+
+bool WebPImageFormat::usesFileExtension (const juce::File& file)
+{
+    return file.hasFileExtension ("webp");
+}
+
+juce::Image WebPImageFormat::decodeImage (juce::InputStream& input)
+{
+    juce::MemoryBlock data;
+    input.readIntoMemoryBlock (data);
+    return decode (data.getData(), data.getSize());
+}
+
+bool WebPImageFormat::writeImageToStream (const juce::Image&, juce::OutputStream&)
+{
+    return false;
+}
+
+juce::Image WebPImageFormat::decode (const void* data, std::size_t size)
+{
+    int width = 0, height = 0;
+    if (data == nullptr || WebPGetInfo (static_cast<const uint8_t*> (data), size, &width, &height) == 0
+        || width <= 0 || height <= 0)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        // JUCE's ARGB pixels lie in memory as B, G, R, A on little-endian machines (libwebp's
+        // BGRA order); JUCE wants them premultiplied, libwebp gives them straight.
+       #if JUCE_LITTLE_ENDIAN
+        const auto decodeInto = WebPDecodeBGRAInto;
+       #else
+        const auto decodeInto = WebPDecodeARGBInto;
+       #endif
+
+        if (pixels.pixelStride != 4
+            || decodeInto (static_cast<const uint8_t*> (data), size, pixels.data,
+                                   (size_t) pixels.lineStride * (size_t) height, pixels.lineStride) == nullptr)
+            return {};
+
+        for (int y = 0; y < height; ++y)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+            for (int x = 0; x < width; ++x)
+                line[x].premultiply();
+        }
+    }
+    return image;
+}

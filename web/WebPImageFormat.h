@@ -1,0 +1,20 @@
+#pragma once
+
+// Reads WebP images (still images; lossy, lossless, with or without alpha) through
+// libwebp, since JUCE 7 decodes only PNG, JPEG and GIF. Decoding only: writing is not
+// offered. Stateless; any thread.
+
+#include <juce_graphics/juce_graphics.h>
+
+class WebPImageFormat : public juce::ImageFileFormat
+{
+public:
+    juce::String getFormatName() override;
+    bool canUnderstand (juce::InputStream& input) override;
+    bool usesFileExtension (const juce::File& file) override;
+    juce::Image decodeImage (juce::InputStream& input) override;
+    bool writeImageToStream (const juce::Image& image, juce::OutputStream& destination) override;
+
+    // An ARGB image (premultiplied, as JUCE keeps it), or a null image.
+    static juce::Image decode (const void* data, std::size_t size);
+};
