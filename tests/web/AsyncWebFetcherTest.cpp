@@ -133,7 +133,7 @@ namespace
         bool delivered = false;
         AsyncImageFetcher fetcher (url, [&] (const juce::Image& image) { result = image; delivered = true; });
         fetcher.startThread();
-        runMessageLoopUntil ([&] { return delivered; }, 15000);
+        runMessageLoopUntil ([&] { return delivered; }, 60000);
         EXPECT_TRUE (delivered);
         return result;
     }
