@@ -29,10 +29,22 @@ namespace
         sink[0] = large + 1;
     }
 
+    // LeakSanitizer scans stacks and registers conservatively: a block whose address is
+    // still in a dead stack slot counts as reachable. Losing many blocks in a frame that has
+    // returned makes sure most of them are found whatever the compiler kept around.
+    __attribute__ ((noinline)) void loseBlocks()
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            sink = new int[16];
+            sink[0] = i;
+        }
+        sink = nullptr;
+    }
+
     void leak()
     {
-        sink = new int[16];
-        sink = nullptr;
+        loseBlocks();
         __lsan_do_leak_check();
     }
 }
