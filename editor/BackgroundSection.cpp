@@ -5,13 +5,6 @@
 #include "editor/SvgButton.h"
 #include "processor/PluginProcessor.h"
 
-namespace
-{
-    int getDrawableWidth (const juce::Drawable& drawable)
-    {
-        return juce::roundToInt (drawable.getDrawableBounds().transformedBy (drawable.getTransform()).getWidth());
-    }
-}
 
 BackgroundSection::BackgroundSection (PluginProcessorEditor& e)
     : editor (e),
@@ -50,7 +43,7 @@ juce::Point<int> BackgroundSection::getSymbolPosition() const
     if (symbolDrawable == nullptr)
         return {};
 
-    return { (getWidth() - getDrawableWidth (*symbolDrawable)) / 2,
+    return { (getWidth() - juce::roundToInt (getDrawnBounds (*symbolDrawable).getWidth())) / 2,
              (getHeight() - getDrawableHeight (*symbolDrawable)) / 2 };
 }
 

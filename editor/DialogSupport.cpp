@@ -53,7 +53,7 @@ namespace DialogSupport
 
     juce::Point<int> getDrawableSize (const juce::Drawable& drawable)
     {
-        const auto bounds = drawable.getDrawableBounds().transformedBy (drawable.getTransform());
+        const auto bounds = getDrawnBounds (drawable);
         return { (int) bounds.getWidth(), (int) bounds.getHeight() };
     }
 }

@@ -257,7 +257,7 @@ void Infobar::paint (juce::Graphics& g)
 
 void Infobar::resized()
 {
-    const auto logoBounds = logoImage->getDrawableBounds().transformedBy (logoImage->getTransform());
+    const auto logoBounds = getDrawnBounds (*logoImage);
     logoButton->setTopLeftPosition ((float) getWidth() - logoBounds.getWidth() - (float) logoRightGap,
                                     (float) getHeight() - logoBounds.getHeight() - (float) logoBottomGap);
     versionButton->setTopLeftPosition (versionButtonX, versionButtonY);

@@ -10,13 +10,14 @@
 //
 // Message thread only.
 
+#include "editor/PluginProcessorEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 class AdComponent;
 class Infobar;
-class PluginProcessorEditor;
 class RealtimeScreen;
 class SplashComponent;
 
@@ -26,8 +27,8 @@ class PluginInterface : public juce::Component,
 public:
     static constexpr int timerIntervalMs = 16;
 
-    static constexpr int baseWidth = 742;
-    static constexpr int baseHeight = 446;
+    static constexpr int baseWidth = PluginProcessorEditor::baseWidth;
+    static constexpr int baseHeight = PluginProcessorEditor::baseHeight;
     static constexpr int infobarHeight = 28;
     static constexpr int mainScreenHeight = 417;
 

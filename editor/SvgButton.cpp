@@ -13,11 +13,6 @@ namespace
     // Closest single-precision value to 5/6: hover colours move a sixth of the way.
     constexpr float hoverShadeFactor = 0.8333333f;
     constexpr float hoverDarkenAboveBrightness = 0.9f;
-
-    juce::Rectangle<float> artworkBounds (const juce::Drawable& drawable)
-    {
-        return drawable.getDrawableBounds().transformedBy (drawable.getTransform());
-    }
 }
 
 //==============================================================================
@@ -104,7 +99,7 @@ void SvgButton::setTopLeftPosition (float x, float y)
 
 void SvgButton::placeAt (float x, float y)
 {
-    const auto b = artworkBounds (*image);
+    const auto b = getDrawnBounds (*image);
     setBounds ((int) x, (int) y, (int) (b.getWidth() + padding), (int) (b.getHeight() + padding));
 }
 
@@ -222,7 +217,7 @@ void SvgButton::drawArtworkAt3x (juce::Graphics& g, const juce::Drawable& artwor
             return;
 
         juce::Image oversampled (juce::Image::ARGB, imageWidth, imageHeight, true, juce::NativeImageType());
-        const auto b = artworkBounds (artwork);
+        const auto b = getDrawnBounds (artwork);
 
         if (! b.isEmpty())
         {
@@ -271,7 +266,7 @@ std::unique_ptr<juce::Drawable> makeRoundedButtonImage (float width, float heigh
     if (icon != nullptr)
     {
         auto iconCopy = icon->createCopy();
-        const auto c = artworkBounds (*iconCopy);
+        const auto c = getDrawnBounds (*iconCopy);
         const auto x = (width - c.getWidth()) * 0.5f;
         const auto y = iconTargetY > 0.0f ? iconTargetY - (iconAnchorY - c.getY())
                                           : (height - c.getHeight()) * 0.5f;
@@ -304,8 +299,13 @@ juce::Colour hoverShade (juce::Colour colour)
                          colour.getAlpha());
 }
 
+juce::Rectangle<float> getDrawnBounds (const juce::Drawable& drawable)
+{
+    return drawable.getDrawableBounds().transformedBy (drawable.getTransform());
+}
+
 int getDrawableHeight (const juce::Drawable& drawable)
 {
     // nearbyint rounds halves to even in the default rounding mode.
-    return (int) std::nearbyint (artworkBounds (drawable).getHeight());
+    return (int) std::nearbyint (getDrawnBounds (drawable).getHeight());
 }

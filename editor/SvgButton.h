@@ -139,5 +139,8 @@ std::unique_ptr<juce::Drawable> makeRoundedButtonImage (float width, float heigh
 // lighter, by a sixth of their distance to black or white; alpha is kept.
 juce::Colour hoverShade (juce::Colour colour);
 
+// The drawable's area as it is drawn: its own bounds mapped through its transform.
+juce::Rectangle<float> getDrawnBounds (const juce::Drawable& drawable);
+
 // The drawable's height as it is drawn (its bounds through its transform), rounded.
 int getDrawableHeight (const juce::Drawable& drawable);

@@ -18,11 +18,6 @@ namespace
         return makeRoundedButtonImage (width, AdComponent::buttonHeight, AdComponent::buttonCornerRadius,
                                        colour, juce::Colours::transparentBlack, 0.0f, nullptr, 0.0f, 0.0f);
     }
-
-    juce::Rectangle<float> drawnBounds (const juce::Drawable& drawable)
-    {
-        return drawable.getDrawableBounds().transformedBy (drawable.getTransform());
-    }
 }
 
 AdComponent::AdComponent()
@@ -185,7 +180,7 @@ void AdComponent::paint (juce::Graphics& g)
 
     if (nameDrawable != nullptr)
     {
-        const auto nameWidth = drawnBounds (*nameDrawable).getWidth();
+        const auto nameWidth = getDrawnBounds (*nameDrawable).getWidth();
         nameDrawable->draw (g, 1.0f, juce::AffineTransform::translation (origin.x + cardCentreX - nameWidth * 0.5f,
                                                                          origin.y + nameY));
     }
@@ -222,7 +217,7 @@ void AdComponent::layoutButtons()
 
     if (adManager->linkUrl.isNotEmpty() && adManager->linkButtonText.isNotEmpty())
     {
-        const auto size = drawnBounds (*smallCloseImage);
+        const auto size = getDrawnBounds (*smallCloseImage);
         const auto x0 = origin.x + cardCentreX - (2.0f * size.getWidth() + buttonGap) * 0.5f;
         const auto y = origin.y + (float) cardHeight - size.getHeight() - buttonBottomMargin;
 
@@ -232,7 +227,7 @@ void AdComponent::layoutButtons()
     }
     else
     {
-        const auto size = drawnBounds (*closeImage);
+        const auto size = getDrawnBounds (*closeImage);
         place (*closeButton, origin.x + cardCentreX - size.getWidth() * 0.5f,
                origin.y + (float) cardHeight - size.getHeight() - buttonBottomMargin, size);
     }
