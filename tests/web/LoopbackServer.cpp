@@ -2,15 +2,30 @@
 
 #include "tests/support/MessageLoop.h"
 
+#include <cstdlib>
+#include <string>
+
 #if ! defined (OSTREL_LOOPBACK_SERVER) || ! defined (OSTREL_PYTHON3)
  #error "OSTREL_LOOPBACK_SERVER and OSTREL_PYTHON3 come from tests/CMakeLists.txt"
 #endif
 
-LoopbackServer::LoopbackServer()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("ostrel-loopback-server", {}, false))
+namespace
 {
-    folder.createDirectory();
+    // Test processes run in parallel: the folder must be made atomically, or two servers
+    // could pick the same free name and record into one request log.
+    juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("ostrel-loopback-server-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            return {};
+        return juce::File (juce::String (pattern));
+    }
+}
+
+LoopbackServer::LoopbackServer()
+    : folder (makeUniqueFolder())
+{
     writeRoutes();
 
     if (! process.start (juce::StringArray { OSTREL_PYTHON3, "-I", "-S", OSTREL_LOOPBACK_SERVER, folder.getFullPathName() },
