@@ -5,7 +5,7 @@
 #include "editor/RealtimeScreen.h"
 #include "editor/SplashComponent.h"
 #include "processor/PluginProcessor.h"
-#include "web/AdComponent.h"
+#include "editor/AdComponent.h"
 
 PluginInterface::PluginInterface (PluginProcessorEditor& e)
     : editor (e)

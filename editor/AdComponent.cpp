@@ -1,4 +1,4 @@
-#include "web/AdComponent.h"
+#include "editor/AdComponent.h"
 
 #include "BinaryData.h"
 #include "editor/SvgButton.h"

@@ -1,4 +1,4 @@
-#include "web/AdComponent.h"
+#include "editor/AdComponent.h"
 
 #include "editor/EditorTestSupport.h"
 #include "editor/PluginInterface.h"
@@ -8,8 +8,8 @@
 #include "platform/BrowserLauncher.h"
 #include "resources/StoredTexts.h"
 
-#include "LoopbackServer.h"
-#include "TestImages.h"
+#include "web/LoopbackServer.h"
+#include "web/TestImages.h"
 
 namespace
 {
