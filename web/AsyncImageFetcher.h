@@ -7,12 +7,14 @@
 // damaged data.
 //
 // Everything the network sends is bounded before it is trusted: only http and https
-// addresses are fetched, the body may be at most maxImageBytes long, and an image whose
+// addresses are fetched (never one under ".invalid"), the body may be at most maxImageBytes
+// long (counted as it arrives, see CurlTransfer), and an image whose
 // header declares a side longer than maxImageSide is refused before it is decoded (a
 // small file can otherwise declare a canvas of many gigabytes).
 //
-// Owner (message thread): construct, startThread once, then cancel and wait, or delete
-// (the destructor cancels and waits; the thread is never killed). cancel: any thread.
+// Owner (message thread): construct, startThread once, then cancel and hand it to the
+// WorkerKeeper, or delete it (the destructor cancels and waits; the thread is never
+// killed). cancel: any thread.
 
 #include "web/WebRequest.h"
 
