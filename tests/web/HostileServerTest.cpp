@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -171,7 +172,6 @@ TEST_F (HostileServerTest, ACancelDuringACompressionBombReturnsAtOnce)
 
     for (const bool image : { false, true })
     {
-        const auto before = server.getRequests().size();
         std::unique_ptr<juce::Thread> worker;
         std::function<void()> cancel;
 
@@ -189,7 +189,16 @@ TEST_F (HostileServerTest, ACancelDuringACompressionBombReturnsAtOnce)
         }
 
         worker->startThread();
-        ASSERT_TRUE (server.waitForRequests ((int) before + 1, 10000));
+
+        // Cancelled once the whole bomb is on its way, so the cancel meets whatever the
+        // worker does with it.
+        const auto sent = [&]
+        {
+            const auto requests = server.getRequests ("/bomb");
+            return std::count_if (requests.begin(), requests.end(), [] (const auto& r) { return r.method == "SENT"; });
+        };
+        const auto sentBefore = sent();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return sent() > sentBefore; }, 10000));
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         cancel();

@@ -21,7 +21,8 @@ Hostile replies for the network tests (serve_hostile below):
   headers       {"Name": "value"}: extra response headers (a redirect's Location)
   bomb          {"encoding": "transfer" | "content", "decoded_bytes": n}: status 200 with a
                 gzip body of n zero bytes (n a multiple of 16 MiB), gzipped twice and sent
-                as "Transfer-Encoding: gzip, gzip", or once as "Content-Encoding: gzip"
+                as "Transfer-Encoding: gzip, gzip", or once as "Content-Encoding: gzip";
+                once it is sent (or refused) a request with method "SENT" is recorded
   drip          {"interval_ms": n}: status 200 without a length, then one byte every n ms
                 without end
   endless       true: status 200 without a length, then zeros as fast as they are read
@@ -163,14 +164,19 @@ def serve_hostile(handler, route):
         if "bomb" in route:
             bomb = route["bomb"]
             inner = gzip_of_zeros(int(bomb["decoded_bytes"]))
-            if bomb.get("encoding") == "transfer":
-                body = gzip_once(inner)
-                send_raw_head(handler, [("Transfer-Encoding", "gzip, gzip")])
-            else:
-                body = inner
-                send_raw_head(handler, [("Content-Encoding", "gzip"), ("Content-Type", "image/png"),
-                                        ("Content-Length", str(len(body)))])
-            handler.wfile.write(body)
+            try:
+                if bomb.get("encoding") == "transfer":
+                    body = gzip_once(inner)
+                    send_raw_head(handler, [("Transfer-Encoding", "gzip, gzip")])
+                else:
+                    body = inner
+                    send_raw_head(handler, [("Content-Encoding", "gzip"), ("Content-Type", "image/png"),
+                                            ("Content-Length", str(len(body)))])
+                handler.wfile.write(body)
+                handler.wfile.flush()
+            finally:
+                # Tells a test that the whole bomb is on its way (or was refused).
+                record_event(handler.folder, "SENT", handler.path.partition("?")[0])
             return True
         if "drip" in route:
             send_raw_head(handler, [("Content-Type", "application/json")])
@@ -196,8 +202,8 @@ def gzip_once(data):
     return compressor.compress(data) + compressor.flush()
 
 
-def record_ftp(folder, line):
-    entry = {"method": "FTP", "path": "ftp", "query": "", "body": line, "content_type": ""}
+def record_event(folder, method, path, body=""):
+    entry = {"method": method, "path": path, "query": "", "body": body, "content_type": ""}
     with record_lock:
         with open(os.path.join(folder, "requests.jsonl"), "a", encoding="utf-8") as f:
             f.write(json.dumps(entry) + "\n")
@@ -205,11 +211,11 @@ def record_ftp(folder, line):
 
 def serve_ftp_client(folder, connection):
     with connection:
-        record_ftp(folder, "CONNECT")
+        record_event(folder, "FTP", "ftp", "CONNECT")
         try:
             connection.sendall(b"220 stand-in\r\n")
             for line in connection.makefile("rb"):
-                record_ftp(folder, line.decode("latin-1").strip())
+                record_event(folder, "FTP", "ftp", line.decode("latin-1").strip())
                 connection.sendall(b"530 not here\r\n")
         except OSError:
             pass
