@@ -67,8 +67,7 @@ std::function<void (const Result&)> AdManager::makeHandOver (void (AdManager::*h
 
 bool AdManager::isUsableServiceAddress (const juce::URL& address)
 {
-    const auto spelled = address.toString (false);
-    return WebAddress::isHttpOrHttps (spelled) && ! WebAddress::neverResolves (spelled);
+    return WebRequest::mayAsk (address);
 }
 
 AdManager::Endpoints AdManager::getEndpoints() const

@@ -113,12 +113,6 @@ CurlTransfer::~CurlTransfer()
         curl_multi_cleanup (multi);
 }
 
-bool CurlTransfer::hasAsynchronousResolver()
-{
-    const auto* info = curl_version_info (CURLVERSION_NOW);
-    return info != nullptr && (info->features & CURL_VERSION_ASYNCHDNS) != 0;
-}
-
 void CurlTransfer::cancel()
 {
     cancelled = true;

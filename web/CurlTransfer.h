@@ -33,8 +33,8 @@ public:
     // How long one wait for the network lasts at most before the loop looks again; a
     // cancel wakes it earlier.
     static constexpr int pollIntervalMs = 1000;
-    // All header lines of a reply together; the service sends a handful of short ones.
-    static constexpr juce::int64 maxHeaderBytes = 16 * 1024;
+    // All header lines of a reply together: far more than a web server sends.
+    static constexpr juce::int64 maxHeaderBytes = 64 * 1024;
     // curl's receive buffer: what is held beyond a body's cap at most.
     static constexpr long receiveBufferBytes = 16 * 1024;
 
@@ -51,10 +51,6 @@ public:
 
     // Ends the exchange under way (or the next one) as soon as possible; does not wait.
     void cancel();
-
-    // True when curl looks names up asynchronously (its threaded resolver), so no
-    // exchange ever waits for a lookup after a cancel.
-    static bool hasAsynchronousResolver();
 
 private:
     // curl's callbacks (defined with curl's own types in the .cpp).

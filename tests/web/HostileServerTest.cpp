@@ -129,13 +129,16 @@ namespace
 // Compression: curl inflates a transfer coding by itself, so a few kilobytes on the wire
 // can become gigabytes before any cap that counts what is read afterwards.
 
-TEST_F (HostileServerTest, ACompressionBombFailsWithinTheCap)
+TEST_F (HostileServerTest, AReplyThatInflatesOrNeverEndsFailsWithinTheCap)
 {
+    // An endless plain body too: the caps count what arrives, whatever its coding.
     const struct { const char* what; const char* encoding; bool image; } cases[] = {
         { "text, transfer-encoded", "transfer", false },
         { "image, transfer-encoded", "transfer", true },
         { "text, content-encoded", "content", false },
         { "image, content-encoded", "content", true },
+        { "text, endless and plain", "", false },
+        { "image, endless and plain", "", true },
     };
 
     for (const auto& c : cases)
@@ -143,6 +146,7 @@ TEST_F (HostileServerTest, ACompressionBombFailsWithinTheCap)
         LoopbackServer::Route route;
         route.bombEncoding = c.encoding;
         route.bombDecodedBytes = bombDecodedBytes;
+        route.endless = route.bombEncoding.isEmpty();
         server.setRoute ("/bomb", route);
         const juce::URL url (server.address ("/bomb"));
 
