@@ -7,8 +7,7 @@
 // damaged data.
 //
 // Everything the network sends is bounded before it is trusted: only http and https
-// addresses are fetched (never one under ".invalid"), the body may be at most maxImageBytes
-// long (counted as it arrives, see CurlTransfer), and an image whose
+// addresses are fetched, the body may be at most maxImageBytes long, and an image whose
 // header declares a side longer than maxImageSide is refused before it is decoded (a
 // small file can otherwise declare a canvas of many gigabytes).
 //
