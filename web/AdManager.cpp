@@ -2,6 +2,7 @@
 
 #include "resources/StoredTexts.h"
 #include "web/WebAddress.h"
+#include "web/WorkerKeeper.h"
 
 #include <algorithm>
 
@@ -12,9 +13,9 @@ namespace
         return StoredTexts::get (id);
     }
 
-    // Never juce::Thread::stopThread, which kills a thread that does not end in time: the
-    // stream is cancelled and the wait is bounded; a worker still running afterwards is
-    // waited for (without limit) only by its own destructor.
+    // For a worker that has delivered its result and is ending: never juce::Thread::stopThread,
+    // which kills a thread that does not end in time; the exchange is cancelled and the wait
+    // is bounded.
     template <typename Worker>
     void cancelAndWait (const std::unique_ptr<Worker>& worker)
     {
@@ -24,18 +25,29 @@ namespace
             worker->waitForThreadToExit (AdManager::workerWaitMs);
         }
     }
+
+    // Lets a worker go without waiting for it, whatever it is doing (a lookup, a connect, a
+    // reply, a decode): cancelled, it ends by itself, and the keeper deletes it then.
+    template <typename Worker>
+    void release (std::unique_ptr<Worker>& worker)
+    {
+        if (worker == nullptr)
+            return;
+
+        worker->cancel();
+        WorkerKeeper::adopt (std::move (worker));
+    }
 }
 
 AdManager::AdManager() = default;
 
 AdManager::~AdManager()
 {
-    cancelAndWait (adFetch);
-    adFetch.reset();
-    cancelAndWait (viewFetch);
-    viewFetch.reset();
-    cancelAndWait (imageFetch);
-    imageFetch.reset();
+    // Closing the editor must not wait on the network: the workers are cancelled and handed
+    // over; their replies find this manager gone.
+    release (adFetch);
+    release (viewFetch);
+    release (imageFetch);
 }
 
 template <typename Result>
@@ -55,8 +67,7 @@ std::function<void (const Result&)> AdManager::makeHandOver (void (AdManager::*h
 
 bool AdManager::isUsableServiceAddress (const juce::URL& address)
 {
-    const auto spelled = address.toString (false);
-    return WebAddress::isHttpOrHttps (spelled) && ! WebAddress::neverResolves (spelled);
+    return WebRequest::mayAsk (address);
 }
 
 AdManager::Endpoints AdManager::getEndpoints() const
@@ -98,6 +109,7 @@ void AdManager::fetchAdvertisement()
         { text (StoredTexts::Id::instanceParameterName), instanceId }
     };
 
+    release (adFetch);
     adFetch = std::make_unique<AsyncWebFetcher> (endpoint, parameters, adReplyCallback,
                                                  text (StoredTexts::Id::requestMethodText));
     adFetch->startThread();
@@ -118,7 +130,8 @@ void AdManager::registerAdView()
         { text (StoredTexts::Id::instanceParameterName), instanceId }
     };
 
-    // Replaces (and so cancels and waits for) an earlier registration still under way.
+    // Replaces (and so cancels) an earlier registration still under way.
+    release (viewFetch);
     viewFetch = std::make_unique<AsyncWebFetcher> (endpoint, parameters, viewReplyCallback,
                                                    text (StoredTexts::Id::postMethodText));
     viewFetch->startThread();
@@ -129,6 +142,7 @@ void AdManager::fetchImageFromUrl()
     try
     {
         imageCallback = makeHandOver<juce::Image> (&AdManager::handleImage);
+        release (imageFetch);
         imageFetch = std::make_unique<AsyncImageFetcher> (juce::URL (imageUrl), imageCallback);
         imageFetch->startThread();
     }

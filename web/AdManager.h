@@ -8,7 +8,9 @@
 // Message thread only; the network work runs on the workers (AsyncWebFetcher,
 // AsyncImageFetcher), whose results come back through the message queue twice: the worker
 // posts to a callback, which posts a second job that acts only if this manager still
-// exists (a safe pointer), so a deleted manager never sees a reply.
+// exists (a safe pointer), so a deleted manager never sees a reply. The manager never waits
+// for a worker that may still be on the network: one it lets go (when it is destroyed, or
+// replaces a worker) is cancelled and handed to the WorkerKeeper.
 //
 // Where the service is: a settings key (webServiceAddressKey) may hold an http or https
 // address; the requests then go to that address followed by the stored paths ("/ad" and
@@ -31,7 +33,7 @@
 class AdManager : public juce::Component
 {
 public:
-    // How long a delivery job or the destructor waits for a cancelled worker to end.
+    // How long a delivery job waits for the worker that delivered to end (it is returning).
     static constexpr int workerWaitMs = 5000;
     // The advertisement is a flat object; deeper replies are refused before
     // juce::JSON::parse, which recurses once per level.

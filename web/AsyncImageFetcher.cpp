@@ -26,7 +26,7 @@ AsyncImageFetcher::~AsyncImageFetcher()
 void AsyncImageFetcher::cancel()
 {
     signalThreadShouldExit();
-    request.cancelStream();
+    request.cancel();
 }
 
 juce::Image AsyncImageFetcher::decodeImage (const juce::MemoryBlock& data)
@@ -61,19 +61,10 @@ juce::Image AsyncImageFetcher::downloadImage (const juce::URL& address)
 {
     try
     {
-        auto* stream = request.openStream (address, false);
-        if (stream == nullptr)
-            return {};
-
-        if (! stream->connect (nullptr))
-            throw std::runtime_error ("Failed to connect to URL.");
-
-        const auto status = stream->getStatusCode();
-        if (status != 200)
-            throw std::runtime_error ("HTTP Request failed with status code: " + std::to_string (status));
-
+        // Connecting, the status (only 200) and the cap are the exchange's; any failure
+        // there is the one outcome the caller sees, a null image.
         juce::MemoryOutputStream body;
-        if (! WebRequest::readBody (*stream, maxImageBytes, body) || body.getDataSize() == 0)
+        if (! request.fetch (address, false, maxImageBytes, body) || body.getDataSize() == 0)
             throw std::runtime_error ("Failed to read data from stream.");
 
         auto image = decodeImage (body.getMemoryBlock());

@@ -11,8 +11,9 @@
 // header declares a side longer than maxImageSide is refused before it is decoded (a
 // small file can otherwise declare a canvas of many gigabytes).
 //
-// Owner (message thread): construct, startThread once, then cancel and wait, or delete
-// (the destructor cancels and waits; the thread is never killed). cancel: any thread.
+// Owner (message thread): construct, startThread once, then cancel and hand it to the
+// WorkerKeeper, or delete it (the destructor cancels and waits; the thread is never
+// killed). cancel: any thread.
 
 #include "web/WebRequest.h"
 

@@ -16,14 +16,15 @@ AsyncWebFetcher::~AsyncWebFetcher()
 {
     cancel();
     // Without a time limit, and never juce::Thread::stopThread: that kills a thread which
-    // does not end in time. The cancelled stream makes the worker return within a second.
+    // does not end in time. The cancelled exchange ends at once, whatever it waited for;
+    // an owner that must not wait at all hands the worker to the WorkerKeeper instead.
     waitForThreadToExit (-1);
 }
 
 void AsyncWebFetcher::cancel()
 {
     signalThreadShouldExit();
-    request.cancelStream();
+    request.cancel();
 }
 
 void AsyncWebFetcher::run()

@@ -5,9 +5,9 @@
 // on the message thread. A worker serves exactly one request and is never restarted.
 //
 // The owner (message thread) constructs it, calls startThread once, and later cancels it
-// and waits, or simply deletes it: the destructor cancels the stream and waits for the
-// thread to end. The thread is never killed: a killed thread can leave a lock held or the
-// heap broken, while a cancelled stream makes a hanging connect or read return.
+// and hands it to the WorkerKeeper, or deletes it: the destructor cancels the exchange and
+// waits for the thread to end. The thread is never killed: a killed thread can leave a lock
+// held or the heap broken, while a cancelled exchange ends whatever it waits for.
 // cancel: any thread. The callback: message thread.
 
 #include "web/WebRequest.h"
@@ -26,7 +26,7 @@ public:
                      const juce::String& method);
     ~AsyncWebFetcher() override;
 
-    // Asks the thread to exit and cancels the stream under way; does not wait.
+    // Asks the thread to exit and cancels the exchange under way; does not wait.
     void cancel();
 
     void run() override;

@@ -7,10 +7,10 @@ WebRequest::~WebRequest()
 {
     const juce::ScopedLock sl (lock);
 
-    if (stream != nullptr)
-        stream->cancel();
+    if (transfer != nullptr)
+        transfer->cancel();
 
-    stream.reset();
+    transfer.reset();
 }
 
 bool WebRequest::isPostMethod (const juce::String& method)
@@ -27,6 +27,35 @@ juce::URL WebRequest::withParameters (const juce::URL& url, const Parameters& pa
     return address;
 }
 
+juce::String WebRequest::formEncode (const juce::URL& address)
+{
+    const auto& names = address.getParameterNames();
+    const auto& values = address.getParameterValues();
+    juce::String encoded;
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        if (i > 0)
+            encoded << '&';
+
+        encoded << juce::URL::addEscapeChars (names[i], true);
+
+        // A parameter with an empty value is sent as its name alone, as in a query.
+        if (values[i].isNotEmpty())
+            encoded << '=' << juce::URL::addEscapeChars (values[i], true);
+    }
+
+    return encoded;
+}
+
+bool WebRequest::mayAsk (const juce::URL& address)
+{
+    // curl would also read file:, ftp: and other schemes; only the web is ever asked, and
+    // never a name that by definition does not resolve (asking would only leak a lookup).
+    const auto spelled = address.toString (false);
+    return WebAddress::isHttpOrHttps (spelled) && ! WebAddress::neverResolves (spelled);
+}
+
 bool WebRequest::callingThreadIsAskedToExit()
 {
     auto* thread = juce::Thread::getCurrentThread();
@@ -39,78 +68,49 @@ bool WebRequest::callingThreadMayContinue()
     return thread != nullptr && thread->isThreadRunning() && ! thread->threadShouldExit();
 }
 
-juce::WebInputStream* WebRequest::openStream (const juce::URL& address, bool usePost)
+void WebRequest::cancel()
 {
     const juce::ScopedLock sl (lock);
 
-    if (callingThreadIsAskedToExit())
-        return nullptr;
-
-    // curl would also read file:, ftp: and other schemes; only the web is ever asked.
-    if (! WebAddress::isHttpOrHttps (address.toString (false)))
-        return nullptr;
-
-    stream = std::make_unique<juce::WebInputStream> (address, usePost);
-    return stream.get();
+    if (transfer != nullptr)
+        transfer->cancel();
 }
 
-void WebRequest::cancelStream()
+bool WebRequest::fetch (const juce::URL& address, bool usePost, juce::int64 maxBytes, juce::MemoryOutputStream& body)
 {
-    const juce::ScopedLock sl (lock);
+    CurlTransfer* current = nullptr;
 
-    if (stream != nullptr)
-        stream->cancel();
-}
-
-bool WebRequest::readBody (juce::WebInputStream& source, juce::int64 maxBytes, juce::MemoryOutputStream& destination)
-{
-    // A declared length over the cap is refused before anything is read.
-    if (source.getTotalLength() > maxBytes)
-        return false;
-
-    juce::HeapBlock<char> buffer ((size_t) chunkBytes);
-    juce::int64 total = 0;
-
-    while (! source.isExhausted())
     {
-        if (source.isError() || ! callingThreadMayContinue())
-            break;
+        const juce::ScopedLock sl (lock);
 
-        const auto bytesRead = source.read (buffer.get(), chunkBytes);
-        if (bytesRead < 1)
-            break;
-
-        total += bytesRead;
-        if (total > maxBytes)
+        if (callingThreadIsAskedToExit() || ! mayAsk (address))
             return false;
 
-        destination.write (buffer.get(), (size_t) bytesRead);
+        transfer = std::make_unique<CurlTransfer>();
+        current = transfer.get();
     }
 
-    return callingThreadMayContinue() && ! source.isError();
+    // The exchange runs outside the lock, so cancel from another thread can end it. No
+    // time-out of our own: the owner cancels when it lets the worker go.
+    const std::function<bool()> shouldStop = [] { return callingThreadIsAskedToExit(); };
+
+    if (usePost)
+    {
+        const auto fields = formEncode (address);
+        return current->perform (address.toString (false), &fields, maxBytes, body, shouldStop);
+    }
+
+    return current->perform (address.toString (true), nullptr, maxBytes, body, shouldStop);
 }
 
 juce::String WebRequest::perform (const juce::URL& url, const Parameters& parameters, const juce::String& method)
 {
-    const auto address = withParameters (url, parameters);
-    auto* current = openStream (address, isPostMethod (method));
+    juce::MemoryOutputStream body ((size_t) initialBodyBytes);
 
-    if (current == nullptr)
-        return {};
-
-    // Connecting and reading happen outside the lock, so cancelStream from another thread
-    // can interrupt them. No time-out of our own: the owner cancels when it stops waiting.
-    if (! current->connect (nullptr))
+    if (! fetch (withParameters (url, parameters), isPostMethod (method), maxReplyBytes, body))
         return {};
 
     if (! callingThreadMayContinue())
-        return {};
-
-    if (current->isError() || current->getStatusCode() != 200)
-        return {};
-
-    juce::MemoryOutputStream body ((size_t) initialBodyBytes);
-    if (! readBody (*current, maxReplyBytes, body))
         return {};
 
     return juce::String::createStringFromData (body.getData(), (int) body.getDataSize());

@@ -2,14 +2,17 @@
 
 // One blocking HTTP exchange at a time, meant to run on a worker juce::Thread: sends a
 // GET or POST with name/value parameters and returns the reply body as text (the empty
-// text on any failure). The stream of the exchange under way is kept behind a lock so
-// another thread can cancel a connect or read that hangs.
+// text on any failure). The exchange under way (a CurlTransfer) is kept behind a lock so
+// another thread can cancel it, whatever it waits for.
 //
-// perform, openStream and readBody: the worker thread (a juce::Thread). cancelStream: any
-// thread. Destruction: the owner's thread, after the worker thread has ended.
+// perform and fetch: the worker thread (a juce::Thread). cancel: any thread. Destruction:
+// the owner's thread, after the worker thread has ended.
+
+#include "web/CurlTransfer.h"
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,8 +21,7 @@ class WebRequest
 public:
     using Parameters = std::vector<std::pair<juce::String, juce::String>>;
 
-    // Bodies are read through one heap buffer of this size into a growing memory stream.
-    static constexpr int chunkBytes = 8192;
+    // A text reply grows from this size.
     static constexpr int initialBodyBytes = 256;
 
     // The longest text reply accepted: the advertisement is a handful of short fields, so
@@ -30,25 +32,22 @@ public:
     ~WebRequest();
 
     // The reply body of one exchange, or the empty text when: the calling thread is not a
-    // running juce::Thread or is asked to exit, the address is not http or https, connecting
-    // fails, the status is not 200, the stream reports an error, or the body is longer than
+    // running juce::Thread or is asked to exit, the address is not one that is ever asked
+    // (see fetch), the exchange fails, the status is not 200, or the body is longer than
     // maxReplyBytes. POST is used exactly when method equals the stored POST method text
-    // (case matters); the parameters go into the body for POST and the query for GET, in
-    // the order given, empty values included.
+    // (case matters); the parameters go form-encoded into the body for POST and into the
+    // query for GET, in the order given, empty values included.
     juce::String perform (const juce::URL& url, const Parameters& parameters, const juce::String& method);
 
-    // Makes a new stream for the address (replacing and deleting the previous one) under
-    // the lock. Null, and no stream made, when the calling juce::Thread is asked to exit or
-    // the address is not http or https. The stream stays owned by this object.
-    juce::WebInputStream* openStream (const juce::URL& address, bool usePost);
+    // One exchange: a GET of address with its parameters in the query, or with usePost a
+    // POST of them as the form-encoded body; appends the reply body to body. True when it
+    // completed with status 200 and at most maxBytes of body. Nothing is asked at all, and
+    // the result is false, when the calling juce::Thread is asked to exit, or the address is
+    // not http or https, or its host is under ".invalid" (which never resolves).
+    bool fetch (const juce::URL& address, bool usePost, juce::int64 maxBytes, juce::MemoryOutputStream& body);
 
-    // Cancels the current stream, if any, under the lock; does not wait.
-    void cancelStream();
-
-    // Appends the stream's body to destination in chunks of chunkBytes. False when the
-    // stream reports an error, the calling thread should stop, or the body would exceed
-    // maxBytes.
-    static bool readBody (juce::WebInputStream& stream, juce::int64 maxBytes, juce::MemoryOutputStream& destination);
+    // Cancels the exchange under way, if any, under the lock; does not wait.
+    void cancel();
 
     // False unless the calling thread is a juce::Thread that is running and not asked to exit.
     static bool callingThreadMayContinue();
@@ -58,11 +57,17 @@ public:
 
     static juce::URL withParameters (const juce::URL& url, const Parameters& parameters);
 
+    // The parameters of address as a form-encoded body, as juce::URL puts them in a query.
+    static juce::String formEncode (const juce::URL& address);
+
+    // True for an address the plug-in may ask: http or https, and not under ".invalid".
+    static bool mayAsk (const juce::URL& address);
+
 private:
     static bool callingThreadIsAskedToExit();
 
     juce::CriticalSection lock;
-    std::unique_ptr<juce::WebInputStream> stream;
+    std::unique_ptr<CurlTransfer> transfer;
 
     JUCE_DECLARE_NON_COPYABLE (WebRequest)
 };

@@ -8,8 +8,14 @@
 #include "platform/BrowserLauncher.h"
 #include "resources/StoredTexts.h"
 
+#include "web/WorkerKeeper.h"
+
 #include "web/LoopbackServer.h"
+#include "web/NameLookups.h"
 #include "web/TestImages.h"
+
+#include <functional>
+#include <iostream>
 
 namespace
 {
@@ -228,6 +234,43 @@ TEST (AdComponent, TheLinkOpensOnlyWebAddressesAsOneLiteralArgument)
     }
 
     EXPECT_FALSE (juce::File ("/tmp/ostrel-pwned").exists());
+}
+
+TEST (AdComponent, DestroyingThePanelNeverWaitsForTheNetwork)
+{
+    ScopedTestHome home;
+    LoopbackServer server;
+    ASSERT_TRUE (server.isRunning());
+    SettingsManager().getInstanceIdentifier();
+    const auto serviceKey = StoredTexts::get (StoredTexts::Id::webServiceAddressKey);
+
+    LoopbackServer::Route silence;
+    silence.hang = true;
+    server.setRoute ("/silent/ad", silence);
+
+    const struct { const char* what; juce::String service; std::function<bool()> underWay; } cases[] = {
+        { "slow lookup", "http://" + juce::String (NameLookups::slowHost) + ":" + juce::String (server.getPort()),
+          [] { return NameLookups::stalledNow() > 0; } },
+        { "no answer", server.address ("/silent"), [&] { return server.getRequests ("/silent/ad").size() > 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        NameLookups::clear();
+        SettingsManager().set (serviceKey, c.service);
+        auto panel = std::make_unique<AdComponent>();
+        panel->adManager->fetchAdvertisement();
+        ASSERT_TRUE (runMessageLoopUntil (c.underWay, 10000)) << c.what;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        panel.reset();
+        const auto closeMs = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ figure ] " << c.what << ": destroying the panel took " << closeMs << " ms" << std::endl;
+        EXPECT_LT (closeMs, 100.0) << c.what;
+
+        NameLookups::releaseStalled();
+        EXPECT_TRUE (WorkerKeeper::waitUntilIdle (10000)) << c.what;
+    }
 }
 
 //==============================================================================

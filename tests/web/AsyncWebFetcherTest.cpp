@@ -11,7 +11,7 @@
 
 namespace
 {
-    // Enough for a cancelled curl exchange to notice (its select waits up to about a second).
+    // Far more than a cancelled exchange takes to end.
     constexpr double cancelBoundMs = 3000.0;
 
     class AsyncFetcherTest : public ::testing::Test

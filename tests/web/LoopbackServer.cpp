@@ -78,6 +78,32 @@ void LoopbackServer::setRoute (const juce::String& path, const Route& route)
     else
         object->setProperty ("body", route.body);
 
+    if (route.headers.size() > 0)
+    {
+        auto* headers = new juce::DynamicObject();
+        for (const auto& name : route.headers.getAllKeys())
+            headers->setProperty (name, route.headers[name]);
+        object->setProperty ("headers", juce::var (headers));
+    }
+
+    if (route.bombEncoding.isNotEmpty())
+    {
+        auto* bomb = new juce::DynamicObject();
+        bomb->setProperty ("encoding", route.bombEncoding);
+        bomb->setProperty ("decoded_bytes", route.bombDecodedBytes);
+        object->setProperty ("bomb", juce::var (bomb));
+    }
+
+    if (route.dripIntervalMs > 0)
+    {
+        auto* drip = new juce::DynamicObject();
+        drip->setProperty ("interval_ms", route.dripIntervalMs);
+        object->setProperty ("drip", juce::var (drip));
+    }
+
+    if (route.endless)
+        object->setProperty ("endless", true);
+
     routes.set (path, juce::var (object));
     writeRoutes();
 }
@@ -103,6 +129,15 @@ void LoopbackServer::writeRoutes()
     temporary.replaceWithText (juce::JSON::toString (juce::var (object)));
     temporary.moveFileTo (target);
 }
+
+int LoopbackServer::getListenerPort (const char* name) const
+{
+    // Written by the server before it reports its port, so it is there once the server runs.
+    return (int) juce::JSON::parse (folder.getChildFile ("listeners.json"))[name];
+}
+
+int LoopbackServer::getFtpPort() const { return getListenerPort ("ftp"); }
+int LoopbackServer::getStalledPort() const { return getListenerPort ("stalled"); }
 
 std::vector<LoopbackServer::Request> LoopbackServer::getRequests() const
 {

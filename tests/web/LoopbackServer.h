@@ -21,6 +21,13 @@ public:
         int padTo = 0;            // zero bytes appended up to this length
         bool omitLength = false;
         bool hang = false;
+
+        // Hostile replies for the network tests (see loopback_server.py).
+        juce::StringPairArray headers;   // extra response headers, e.g. a redirect's Location
+        juce::String bombEncoding;       // "transfer" or "content": a gzip bomb sent so
+        juce::int64 bombDecodedBytes = 0;
+        int dripIntervalMs = 0;          // > 0: one byte per interval, without end
+        bool endless = false;            // zeros without end, as fast as they are read
     };
 
     struct Request
@@ -40,6 +47,11 @@ public:
     void setRoute (const juce::String& path, const Route& route);
     void setTextRoute (const juce::String& path, const juce::String& body, int status = 200);
 
+    // The server's other listeners: a stand-in FTP server that records every connection and
+    // command as a request with method "FTP", and a port whose connects never complete.
+    int getFtpPort() const;
+    int getStalledPort() const;
+
     std::vector<Request> getRequests() const;
     std::vector<Request> getRequests (const juce::String& path) const;
 
@@ -48,6 +60,7 @@ public:
 
 private:
     void writeRoutes();
+    int getListenerPort (const char* name) const;
 
     juce::File folder;
     juce::ChildProcess process;
