@@ -80,20 +80,6 @@ bool HostParameterChanges::add (Vst::ParamID id, int sampleOffset, double value)
     return queue != nullptr && queue->addPoint (sampleOffset, value, index) == kResultTrue;
 }
 
-double HostParameterChanges::lastValueOf (Vst::ParamID id) noexcept
-{
-    if (auto* queue = find (id))
-    {
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-
-        if (queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
-            return value;
-    }
-
-    return -1.0;
-}
-
 int32 PLUGIN_API HostParameterChanges::getParameterCount()
 {
     return numQueues;

@@ -31,9 +31,6 @@ public:
     // list is full.
     bool add (Steinberg::Vst::ParamID id, int sampleOffset, double value) noexcept;
 
-    // The last value a parameter got in this block (outputs), or -1 when it got none.
-    double lastValueOf (Steinberg::Vst::ParamID id) noexcept;
-
     //==========================================================================
     Steinberg::int32 PLUGIN_API getParameterCount() override;
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
