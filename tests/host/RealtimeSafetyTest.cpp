@@ -2,12 +2,12 @@
 // of processBlock runs inside a real-time section: one allocation, lock or blocking system
 // call in it aborts this process, and CTest reports the test as failed with the stack.
 //
-// The processor is created in this process (from the plug-in's code library) rather than
-// loaded from the VST3 bundle: JUCE's VST3 host locks a mutex in
-// VST3PluginInstance::processAudio on every block, and JUCE's VST3 client takes the
-// processor's callback lock around every process call. The sanitizer rightly reports both,
-// but neither is the plug-in's code, and the sanitizer has no way to exempt them. Bracketing
-// processBlock itself checks exactly the plug-in's own audio path.
+// The processor is created in this process (from the plug-in's code library), and
+// processBlock itself is bracketed: it checks exactly the plug-in's own audio path, and
+// reaches into the processor (the curve hand-over, the fade option) where a host cannot.
+// Vst3RealtimeSafetyTest puts the sanitizer around the built bundle's whole process call
+// instead, JUCE's VST3 wrapper included, called directly as a DAW calls it (JUCE's own VST3
+// host holds a spin lock of its own around the call).
 //
 // Between blocks this thread plays the host's other threads: it moves the parameters, the
 // transport and the curve, all outside the real-time sections, as a DAW would.
