@@ -34,7 +34,7 @@ public:
     // How long a delivery job or the destructor waits for a cancelled worker to end.
     static constexpr int workerWaitMs = 5000;
     // The advertisement is a flat object; deeper replies are refused before
-    // juce::JSON::parse, which recurses once per level.
+    // juce::JSON::parse, which recurses once per level (see JsonReplyChecker).
     static constexpr int maxJsonNesting = 16;
 
     struct Endpoints
@@ -68,10 +68,6 @@ public:
 
     // True for an http or https address that can resolve (not a placeholder).
     static bool isUsableServiceAddress (const juce::URL& address);
-
-    // False when arrays and objects in json nest deeper than maxDepth (brackets inside
-    // strings do not count).
-    static bool isNestingWithin (const juce::String& json, int maxDepth);
 
     SettingsManager settings;
     std::unique_ptr<AsyncWebFetcher> adFetch;
