@@ -25,8 +25,10 @@ class AsyncImageFetcher : public juce::Thread
 public:
     using ImageCallback = std::function<void (const juce::Image&)>;
 
-    // The panel draws the image unscaled on a card of 522 x 443, so this is plenty.
-    static constexpr int maxImageSide = 4096;
+    // The panel draws the image unscaled on a card of 522 x 443; 2048 covers that card at
+    // a display scale of 1.5 with room to spare, and keeps a decode at the limit to about
+    // 16 MB of pixels (twice as much with a decoder's own buffers).
+    static constexpr int maxImageSide = 2048;
     static constexpr juce::int64 maxImageBytes = 8 * 1024 * 1024;
     // Below this no image format can be recognised.
     static constexpr int minImageBytes = 5;

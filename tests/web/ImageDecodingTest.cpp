@@ -2,9 +2,12 @@
 #include "web/ImageHeaderReader.h"
 #include "web/WebPImageFormat.h"
 
+#include "PeakMemory.h"
 #include "TestImages.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace
 {
@@ -61,13 +64,42 @@ TEST (ImageDecoding, ImagesDeclaringAbsurdSizesAreRefusedBeforeDecoding)
     }
 }
 
-TEST (ImageDecoding, ImagesAtTheSizeLimitDecode)
+// 2048 is what the 522 x 443 card needs at a display scale of 1.5, with room.
+TEST (ImageDecoding, ASideOf2048DecodesAndOneOf2049IsRefusedInEveryFormat)
 {
+    const struct { int width, height; bool accepted; } sizes[] = {
+        { 2048, 1, true }, { 1, 2048, true }, { 2049, 1, false }, { 1, 2049, false },
+    };
+
+    for (const auto& encoder : encoders)
+        for (const auto& size : sizes)
+        {
+            const auto image = AsyncImageFetcher::decodeImage (encoder.encode (TestImages::makePicture (size.width, size.height)));
+            EXPECT_EQ (image.isValid(), size.accepted) << encoder.name << " " << size.width << " x " << size.height;
+            if (size.accepted)
+            {
+                EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, size.width, size.height)) << encoder.name;
+            }
+        }
+}
+
+// What one decode of an image at the side limit adds to the process at its peak.
+TEST (ImageDecoding, ADecodeAtTheSideLimitStaysSmall)
+{
+    constexpr double budgetMegabytes = 48.0;
     const int limit = AsyncImageFetcher::maxImageSide;
-    for (const auto& encoder : { encoders[0], encoders[3] })
+
+    for (const auto& encoder : encoders)
     {
-        const auto image = AsyncImageFetcher::decodeImage (encoder.encode (TestImages::makePicture (limit, 2)));
-        EXPECT_EQ (image.getWidth(), limit) << encoder.name;
+        const auto file = encoder.encode (TestImages::makePicture (limit, limit));
+        PeakMemory peak;
+        ASSERT_TRUE (peak.isAvailable());
+
+        const auto image = AsyncImageFetcher::decodeImage (file);
+        const auto rise = peak.riseInMegabytes();
+        ASSERT_EQ (image.getWidth(), limit) << encoder.name;
+        EXPECT_LT (rise, budgetMegabytes) << encoder.name;
+        std::cout << encoder.name << " at " << limit << " x " << limit << ": peak " << rise << " MB above the baseline\n";
     }
 }
 

@@ -23,4 +23,20 @@ namespace TestImages
     juce::MemoryBlock jpegHeaderDeclaring (int width, int height);
     // Lossless WebP allows up to 16384 x 16384.
     juce::MemoryBlock webpHeaderDeclaring (int width, int height);
+
+    // Decoding bombs: small files that make a decoder work (or allocate) far beyond what
+    // their size or their declared image suggests.
+
+    // A progressive JPEG of the picture (libjpeg's standard progression script).
+    juce::MemoryBlock encodeProgressiveJpeg (const juce::Image& image);
+    // The progressive file with extraScans empty AC scans of the first component inserted
+    // before its end: each one makes libjpeg visit every block of that component.
+    juce::MemoryBlock jpegWithEmptyScans (const juce::MemoryBlock& progressiveJpeg, int extraScans);
+    // A width x height 8-bit RGBA PNG whose image data is inflatedBytes of zeros (rows of
+    // transparent black, and whatever is left over after the last row), deflated at zlib's
+    // best ratio of about 1:1030.
+    juce::MemoryBlock pngInflatingTo (int width, int height, juce::int64 inflatedBytes);
+    // A width x height GIF whose first frame's image data is nothing but LZW clear codes,
+    // dataBytes of them.
+    juce::MemoryBlock gifOfClearCodes (int width, int height, int dataBytes);
 }
