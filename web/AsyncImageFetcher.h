@@ -41,9 +41,14 @@ public:
     // One blocking download; the decoded image or a null image. Worker thread.
     juce::Image downloadImage (const juce::URL& address);
 
+    // Asked again and again while an image decodes; true means give up (the decode then
+    // yields a null image). Empty: never give up.
+    using AbandonCheck = std::function<bool()>;
+
     // The image in data, or a null image when it is too short, of no known format, declares
-    // a side over maxImageSide, or does not decode. Any thread.
-    static juce::Image decodeImage (const juce::MemoryBlock& data);
+    // a side over maxImageSide, does not decode, would cost a decoder more work than an
+    // image of its size can need, or shouldAbandon answers true. Any thread.
+    static juce::Image decodeImage (const juce::MemoryBlock& data, const AbandonCheck& shouldAbandon = {});
 
     void run() override;
 

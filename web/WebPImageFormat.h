@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 class WebPImageFormat : public juce::ImageFileFormat
 {
 public:
@@ -15,6 +17,7 @@ public:
     juce::Image decodeImage (juce::InputStream& input) override;
     bool writeImageToStream (const juce::Image& image, juce::OutputStream& destination) override;
 
-    // An ARGB image (premultiplied, as JUCE keeps it), or a null image.
-    static juce::Image decode (const void* data, std::size_t size);
+    // An ARGB image (premultiplied, as JUCE keeps it), or a null image; also null when
+    // shouldAbandon (may be empty; asked between steps of the decode) answers true.
+    static juce::Image decode (const void* data, std::size_t size, const std::function<bool()>& shouldAbandon = {});
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -100,6 +101,87 @@ TEST (ImageDecoding, ADecodeAtTheSideLimitStaysSmall)
         ASSERT_EQ (image.getWidth(), limit) << encoder.name;
         EXPECT_LT (rise, budgetMegabytes) << encoder.name;
         std::cout << encoder.name << " at " << limit << " x " << limit << ": peak " << rise << " MB above the baseline\n";
+    }
+}
+
+// Small files that make a decoder work far longer than their size suggests, each within
+// the side limit and the download cap.
+TEST (ImageDecoding, DecodingBombsAreRefusedQuickly)
+{
+    constexpr double refusedWithinMs = 2000.0;
+    const int side = AsyncImageFetcher::maxImageSide;
+    const auto progressive = TestImages::encodeProgressiveJpeg (juce::Image (juce::Image::RGB, side, side, true));
+
+    const struct { const char* what; juce::MemoryBlock file; } bombs[] = {
+        { "JPEG with 10,000 empty scans", TestImages::jpegWithEmptyScans (progressive, 10000) },
+        { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20) },
+        { "GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (side, side, 8000000) },
+        { "1 x 1 GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (1, 1, 8000000) },
+    };
+
+    for (const auto& bomb : bombs)
+    {
+        ASSERT_LE ((juce::int64) bomb.file.getSize(), AsyncImageFetcher::maxImageBytes) << bomb.what;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto image = AsyncImageFetcher::decodeImage (bomb.file);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_FALSE (image.isValid()) << bomb.what;
+        EXPECT_LT (elapsed, refusedWithinMs) << bomb.what;
+        std::cout << bomb.what << " (" << bomb.file.getSize() << " bytes): refused in " << elapsed << " ms\n";
+    }
+}
+
+// Refusing the bomb must not cost what inflating it would.
+TEST (ImageDecoding, APngInflateBombStaysWithinItsMemoryBudget)
+{
+    constexpr double budgetMegabytes = 100.0;
+    const int side = AsyncImageFetcher::maxImageSide;
+    const auto bomb = TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20);
+
+    PeakMemory peak;
+    ASSERT_TRUE (peak.isAvailable());
+    EXPECT_FALSE (AsyncImageFetcher::decodeImage (bomb).isValid());
+    EXPECT_LT (peak.riseInMegabytes(), budgetMegabytes);
+    std::cout << "PNG inflate bomb: peak " << peak.riseInMegabytes() << " MB above the baseline\n";
+}
+
+// The fetcher's thread asks the decode to give up when the manager goes: whenever that
+// happens, the decoder stops at that very check and yields a null image.
+TEST (ImageDecoding, ADecodeAskedToGiveUpStopsAtOnce)
+{
+    const int side = AsyncImageFetcher::maxImageSide;
+
+    for (const auto& encoder : encoders)
+    {
+        const auto file = encoder.encode (TestImages::makePicture (side, side));
+
+        // A full decode, timing the stretches between the decoder's checks.
+        int checks = 0;
+        double last = juce::Time::getMillisecondCounterHiRes(), longestStretch = 0.0;
+        const auto note = [&]
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            longestStretch = std::max (longestStretch, now - last);
+            last = now;
+        };
+
+        const auto full = AsyncImageFetcher::decodeImage (file, [&] { note(); ++checks; return false; });
+        note();
+        ASSERT_TRUE (full.isValid()) << encoder.name;
+        ASSERT_GT (checks, 2) << encoder.name;
+        EXPECT_LT (longestStretch, 1000.0) << encoder.name;
+        std::cout << encoder.name << " at " << side << " x " << side << ": " << checks
+                  << " checks, longest stretch between them " << longestStretch << " ms\n";
+
+        for (const int giveUpAt : { 1, 2, checks / 2, checks })
+        {
+            int asked = 0;
+            const auto image = AsyncImageFetcher::decodeImage (file, [&] { return ++asked >= giveUpAt; });
+            EXPECT_FALSE (image.isValid()) << encoder.name << " giving up at check " << giveUpAt;
+            EXPECT_EQ (asked, giveUpAt) << encoder.name << ": asked again after giving up";
+        }
     }
 }
 
