@@ -1,5 +1,7 @@
 #include "web/WebPImageFormat.h"
 
+#include "web/WebPPrefixGroupCounter.h"
+
 #include <webp/decode.h>
 
 #include <cstring>
@@ -41,6 +43,10 @@ juce::Image WebPImageFormat::decode (const void* data, std::size_t size, const s
     int width = 0, height = 0;
     if (data == nullptr || WebPGetInfo (static_cast<const uint8_t*> (data), size, &width, &height) == 0
         || width <= 0 || height <= 0 || abandoned())
+        return {};
+
+    const auto groups = WebPPrefixGroupCounter::readMostGroups (data, size);
+    if (groups < 0 || groups > maxPrefixCodeGroups || abandoned())
         return {};
 
     juce::Image image (juce::Image::ARGB, width, height, false);

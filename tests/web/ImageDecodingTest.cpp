@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -117,6 +118,7 @@ TEST (ImageDecoding, DecodingBombsAreRefusedQuickly)
         { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20) },
         { "GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (side, side, 8000000) },
         { "1 x 1 GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (1, 1, 8000000) },
+        { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536) },
     };
 
     for (const auto& bomb : bombs)
@@ -133,18 +135,25 @@ TEST (ImageDecoding, DecodingBombsAreRefusedQuickly)
     }
 }
 
-// Refusing the bomb must not cost what inflating it would.
-TEST (ImageDecoding, APngInflateBombStaysWithinItsMemoryBudget)
+// Refusing a bomb must not cost what decoding it would.
+TEST (ImageDecoding, DecodingBombsStayWithinTheMemoryBudget)
 {
     constexpr double budgetMegabytes = 100.0;
     const int side = AsyncImageFetcher::maxImageSide;
-    const auto bomb = TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20);
 
-    PeakMemory peak;
-    ASSERT_TRUE (peak.isAvailable());
-    EXPECT_FALSE (AsyncImageFetcher::decodeImage (bomb).isValid());
-    EXPECT_LT (peak.riseInMegabytes(), budgetMegabytes);
-    std::cout << "PNG inflate bomb: peak " << peak.riseInMegabytes() << " MB above the baseline\n";
+    const struct { const char* what; juce::MemoryBlock file; } bombs[] = {
+        { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20) },
+        { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536) },
+    };
+
+    for (const auto& bomb : bombs)
+    {
+        PeakMemory peak;
+        ASSERT_TRUE (peak.isAvailable());
+        EXPECT_FALSE (AsyncImageFetcher::decodeImage (bomb.file).isValid()) << bomb.what;
+        EXPECT_LT (peak.riseInMegabytes(), budgetMegabytes) << bomb.what;
+        std::cout << bomb.what << ": peak " << peak.riseInMegabytes() << " MB above the baseline\n";
+    }
 }
 
 // The fetcher's thread asks the decode to give up when the manager goes: whenever that
@@ -187,13 +196,30 @@ TEST (ImageDecoding, ADecodeAskedToGiveUpStopsAtOnce)
 
 TEST (ImageDecoding, DamagedFilesNeverCrashTheDecoders)
 {
-    // Random byte flips and cuts in each format; every outcome is an image or a null image.
+    // Random byte flips and cuts in each format, and in small versions of the bombs and of
+    // the WebP variants with more of the format in them; every outcome is an image or a
+    // null image.
     juce::Random random (20261213);
 
-    for (const auto& encoder : encoders)
-    {
-        const auto original = encoder.encode (TestImages::makePicture (24, 16));
+    const auto picture = TestImages::makePicture (24, 16);
+    juce::Image translucent (juce::Image::ARGB, 24, 16, true);
+    for (int x = 0; x < 24; ++x)
+        translucent.setPixelAt (x, x % 16, juce::Colour ((juce::uint8) (x * 10), 0, 200, (juce::uint8) (x * 10)));
 
+    std::vector<juce::MemoryBlock> originals;
+    for (const auto& encoder : encoders)
+        originals.push_back (encoder.encode (picture));
+
+    originals.push_back (TestImages::jpegWithEmptyScans (TestImages::encodeProgressiveJpeg (picture), 5));
+    originals.push_back (TestImages::jpegWithEmptyScans (TestImages::encodeProgressiveJpeg (picture), 150));
+    originals.push_back (TestImages::pngInflatingTo (24, 16, 4 << 20));
+    originals.push_back (TestImages::gifOfClearCodes (24, 16, 2000));
+    originals.push_back (TestImages::webpNamingPrefixGroups (256, 256, 300));
+    originals.push_back (TestImages::encodeWebPLossless (picture, 9));
+    originals.push_back (TestImages::encodeWebPLossy (translucent));
+
+    for (const auto& original : originals)
+    {
         for (int round = 0; round < 150; ++round)
         {
             juce::MemoryBlock damaged (original);

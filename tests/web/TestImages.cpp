@@ -135,41 +135,66 @@ juce::MemoryBlock TestImages::encodeGif (const juce::Image& image)
     return out.getMemoryBlock();
 }
 
+namespace
+{
+    juce::HeapBlock<uint8_t> toRgba (const juce::Image& image)
+    {
+        const int w = image.getWidth(), h = image.getHeight();
+        juce::HeapBlock<uint8_t> rgba ((size_t) (w * h * 4));
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                auto* p = rgba.get() + (y * w + x) * 4;
+                p[0] = c.getRed(); p[1] = c.getGreen(); p[2] = c.getBlue(); p[3] = c.getAlpha();
+            }
+        return rgba;
+    }
+
+    juce::MemoryBlock encodeWebPWith (const juce::Image& image, const WebPConfig& config)
+    {
+        const auto rgba = toRgba (image);
+        WebPPicture webp;
+        WebPPictureInit (&webp);
+        webp.use_argb = config.lossless;
+        webp.width = image.getWidth();
+        webp.height = image.getHeight();
+        WebPPictureImportRGBA (&webp, rgba.get(), image.getWidth() * 4);
+
+        WebPMemoryWriter writer;
+        WebPMemoryWriterInit (&writer);
+        webp.writer = WebPMemoryWrite;
+        webp.custom_ptr = &writer;
+        WebPEncode (&config, &webp);
+
+        juce::MemoryBlock block (writer.mem, writer.size);
+        WebPMemoryWriterClear (&writer);
+        WebPPictureFree (&webp);
+        return block;
+    }
+}
+
 juce::MemoryBlock TestImages::encodeWebP (const juce::Image& image)
 {
-    const int w = image.getWidth(), h = image.getHeight();
-    juce::HeapBlock<uint8_t> rgba ((size_t) (w * h * 4));
+    // The fastest method: the big test pictures take seconds otherwise.
+    return encodeWebPLossless (image, 0);
+}
 
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            auto* p = rgba.get() + (y * w + x) * 4;
-            p[0] = c.getRed(); p[1] = c.getGreen(); p[2] = c.getBlue(); p[3] = c.getAlpha();
-        }
-
-    // Lossless at the fastest method: the big test pictures take seconds otherwise.
+juce::MemoryBlock TestImages::encodeWebPLossless (const juce::Image& image, int preset)
+{
     WebPConfig config;
     WebPConfigInit (&config);
-    WebPConfigLosslessPreset (&config, 0);
+    WebPConfigLosslessPreset (&config, preset);
+    return encodeWebPWith (image, config);
+}
 
-    WebPPicture webp;
-    WebPPictureInit (&webp);
-    webp.use_argb = 1;
-    webp.width = w;
-    webp.height = h;
-    WebPPictureImportRGBA (&webp, rgba.get(), w * 4);
-
-    WebPMemoryWriter writer;
-    WebPMemoryWriterInit (&writer);
-    webp.writer = WebPMemoryWrite;
-    webp.custom_ptr = &writer;
-    WebPEncode (&config, &webp);
-
-    juce::MemoryBlock block (writer.mem, writer.size);
-    WebPMemoryWriterClear (&writer);
-    WebPPictureFree (&webp);
-    return block;
+juce::MemoryBlock TestImages::encodeWebPLossy (const juce::Image& image)
+{
+    WebPConfig config;
+    WebPConfigInit (&config);
+    config.quality = 90.0f;
+    return encodeWebPWith (image, config);
 }
 
 juce::MemoryBlock TestImages::pngHeaderDeclaring (juce::uint32 width, juce::uint32 height)
@@ -398,5 +423,96 @@ juce::MemoryBlock TestImages::gifOfClearCodes (int width, int height, int dataBy
     }
     out.writeByte (0);
     out.writeByte (';');
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock TestImages::webpNamingPrefixGroups (int width, int height, int groups)
+{
+    BitWriter bits;
+
+    // A prefix code of one symbol (0), read with no bits at all.
+    const auto oneSymbolCode = [&bits]
+    {
+        bits.write (1, 1);  // simple code
+        bits.write (0, 1);  // one symbol
+        bits.write (0, 1);  // of one bit
+        bits.write (0, 1);  // symbol 0
+    };
+
+    // A code giving symbols 0 to 255 eight bits each (through a code-length code whose one
+    // symbol is the length 8); a longer alphabet is cut at 256 lengths.
+    const auto eightBitCode = [&bits] (bool longerAlphabet)
+    {
+        static const int lengthOrder[] = { 17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8 };
+        bits.write (0, 1);
+        bits.write ((int) std::size (lengthOrder) - 4, 4);
+        for (const int length : lengthOrder)
+            bits.write (length == 8 ? 1 : 0, 3);
+
+        if (longerAlphabet)
+        {
+            bits.write (1, 1);
+            bits.write (3, 3);        // the count takes 2 + 2 * 3 bits
+            bits.write (256 - 2, 8);
+        }
+        else
+        {
+            bits.write (0, 1);
+        }
+    };
+
+    // Canonical codes of equal length are the symbols themselves, most significant bit first.
+    const auto writeSymbol = [&bits] (int symbol)
+    {
+        for (int bit = 7; bit >= 0; --bit)
+            bits.write ((symbol >> bit) & 1, 1);
+    };
+
+    bits.write (0x2f, 8);
+    bits.write (width - 1, 14);
+    bits.write (height - 1, 14);
+    bits.write (0, 1);  // no alpha
+    bits.write (0, 3);  // version 0
+    bits.write (0, 1);  // no transform
+    bits.write (0, 1);  // no colour cache
+    bits.write (1, 1);  // an entropy image...
+    bits.write (0, 3);  // ... with tiles of 4 x 4
+
+    bits.write (0, 1);  // the entropy image: no colour cache; green and red carry the group
+    eightBitCode (true);
+    eightBitCode (false);
+    oneSymbolCode();
+    oneSymbolCode();
+    oneSymbolCode();
+
+    const int tiles = ((width + 3) / 4) * ((height + 3) / 4);
+    for (int i = 0; i < tiles; ++i)
+    {
+        const int group = i % groups;
+        writeSymbol (group & 0xff);  // green
+        writeSymbol (group >> 8);    // red
+    }
+
+    for (int group = 0; group < groups; ++group)
+        for (int code = 0; code < 5; ++code)
+            oneSymbolCode();
+    bits.flush();
+
+    const auto& data = bits.bytes;
+    const auto length = (juce::uint32) data.getDataSize();
+    const auto writeLittle32 = [] (juce::MemoryOutputStream& out, juce::uint32 v)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            out.writeByte ((char) ((v >> shift) & 0xff));
+    };
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    writeLittle32 (out, 4 + 8 + length + (length & 1));
+    out.write ("WEBPVP8L", 8);
+    writeLittle32 (out, length);
+    out.write (data.getData(), data.getDataSize());
+    if ((length & 1) != 0)
+        out.writeByte (0);
     return out.getMemoryBlock();
 }

@@ -16,6 +16,11 @@ namespace TestImages
     // Four colours at most: black, white, red, blue (other pixels become black).
     juce::MemoryBlock encodeGif (const juce::Image& image);
     juce::MemoryBlock encodeWebP (const juce::Image& image);
+    // Lossless WebP at one of libwebp's presets, 0 (fastest) to 9 (smallest); the higher
+    // ones use more of the format (transforms, codes per tile).
+    juce::MemoryBlock encodeWebPLossless (const juce::Image& image, int preset);
+    // Lossy WebP; translucent pictures get a lossless alpha plane (an ALPH chunk).
+    juce::MemoryBlock encodeWebPLossy (const juce::Image& image);
 
     // Files whose headers declare width x height but carry no real pixel data.
     juce::MemoryBlock pngHeaderDeclaring (juce::uint32 width, juce::uint32 height);
@@ -39,4 +44,8 @@ namespace TestImages
     // A width x height GIF whose first frame's image data is nothing but LZW clear codes,
     // dataBytes of them.
     juce::MemoryBlock gifOfClearCodes (int width, int height, int dataBytes);
+    // A width x height lossless WebP (transparent black) whose entropy image names prefix-
+    // code groups 0 to groups - 1, one per 4 x 4 tile in turn (needs as many tiles), each
+    // group five one-symbol codes.
+    juce::MemoryBlock webpNamingPrefixGroups (int width, int height, int groups);
 }
