@@ -103,6 +103,9 @@ juce::Image JpegDecoder::decode (const void* data, std::size_t size, int maxSide
 
     for (int y = 0; y < height; ++y)
     {
+        if (shouldAbandon != nullptr && shouldAbandon())
+            return {};
+
         const auto* source = d->pixels.data() + (size_t) y * (size_t) width * 3;
         auto* line = destination.getLinePointer (y);
 
