@@ -6,8 +6,8 @@
 // and they give up through their own error path. Each read hands over at most readStep
 // bytes, so the question comes often.
 //
-// Linux and the BSDs (fopencookie, funopen); elsewhere get() is null and the caller reads
-// the memory its own way. One thread at a time (the one that reads).
+// Linux (fopencookie), the BSDs and macOS (funopen); elsewhere get() is null and the caller
+// reads the memory its own way. One thread at a time (the one that reads).
 
 #include <cstddef>
 #include <cstdio>
@@ -18,7 +18,8 @@ class InterruptibleMemoryFile
 public:
     static constexpr std::size_t readStep = 4096;
 
-    // The memory must outlive this object; shouldStop may be empty (never stop).
+    // The memory and shouldStop must outlive this object; shouldStop may be empty (never
+    // stop).
     InterruptibleMemoryFile (const void* data, std::size_t size, const std::function<bool()>& shouldStop);
     ~InterruptibleMemoryFile();
 
