@@ -1,10 +1,9 @@
 #include "web/AdManager.h"
 
 #include "resources/StoredTexts.h"
+#include "web/JsonReplyChecker.h"
 #include "web/WebAddress.h"
 #include "web/WorkerKeeper.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -157,8 +156,10 @@ void AdManager::handleAdvertisementReply (const juce::String& reply)
     cancelAndWait (adFetch);
 
     // The worker already refuses longer replies; the check here keeps this entry point
-    // safe for any caller.
-    if (reply.getNumBytesAsUTF8() > (size_t) WebRequest::maxReplyBytes || ! isNestingWithin (reply, maxJsonNesting))
+    // safe for any caller. JUCE's parser only ever sees strict JSON that it reads without
+    // deep recursion or integer overflow; anything else is no advertisement.
+    if (reply.getNumBytesAsUTF8() > (size_t) WebRequest::maxReplyBytes
+        || ! JsonReplyChecker::isSafeToParse (reply, maxJsonNesting))
     {
         reportNoAdvertisement();
         return;
@@ -204,39 +205,4 @@ void AdManager::reportNoAdvertisement()
 {
     if (onNoAdvertisement != nullptr)
         onNoAdvertisement();
-}
-
-bool AdManager::isNestingWithin (const juce::String& json, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-
-    for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            depth = std::max (0, depth - 1);
-    }
-
-    return true;
 }

@@ -36,7 +36,7 @@ public:
     // How long a delivery job waits for the worker that delivered to end (it is returning).
     static constexpr int workerWaitMs = 5000;
     // The advertisement is a flat object; deeper replies are refused before
-    // juce::JSON::parse, which recurses once per level.
+    // juce::JSON::parse, which recurses once per level (see JsonReplyChecker).
     static constexpr int maxJsonNesting = 16;
 
     struct Endpoints
@@ -70,10 +70,6 @@ public:
 
     // True for an http or https address that can resolve (not a placeholder).
     static bool isUsableServiceAddress (const juce::URL& address);
-
-    // False when arrays and objects in json nest deeper than maxDepth (brackets inside
-    // strings do not count).
-    static bool isNestingWithin (const juce::String& json, int maxDepth);
 
     SettingsManager settings;
     std::unique_ptr<AsyncWebFetcher> adFetch;

@@ -29,7 +29,7 @@ void AsyncImageFetcher::cancel()
     request.cancel();
 }
 
-juce::Image AsyncImageFetcher::decodeImage (const juce::MemoryBlock& data)
+juce::Image AsyncImageFetcher::decodeImage (const juce::MemoryBlock& data, const AbandonCheck& shouldAbandon)
 {
     if (data.getSize() < (size_t) minImageBytes)
         return {};
@@ -43,13 +43,13 @@ juce::Image AsyncImageFetcher::decodeImage (const juce::MemoryBlock& data)
     switch (ImageHeaderReader::readFormat (data.getData(), data.getSize()))
     {
         case ImageHeaderReader::Format::png:
-            return PngDecoder::decode (data.getData(), data.getSize(), maxImageSide);
+            return PngDecoder::decode (data.getData(), data.getSize(), maxImageSide, shouldAbandon);
         case ImageHeaderReader::Format::jpeg:
-            return JpegDecoder::decode (data.getData(), data.getSize(), maxImageSide);
+            return JpegDecoder::decode (data.getData(), data.getSize(), maxImageSide, shouldAbandon);
         case ImageHeaderReader::Format::webp:
-            return WebPImageFormat::decode (data.getData(), data.getSize());
+            return WebPImageFormat::decode (data.getData(), data.getSize(), shouldAbandon);
         case ImageHeaderReader::Format::gif:
-            return GifDecoder::decode (data.getData(), data.getSize(), maxImageSide);
+            return GifDecoder::decode (data.getData(), data.getSize(), maxImageSide, shouldAbandon);
         case ImageHeaderReader::Format::unknown:
             break;
     }
@@ -67,7 +67,7 @@ juce::Image AsyncImageFetcher::downloadImage (const juce::URL& address)
         if (! request.fetch (address, false, maxImageBytes, body) || body.getDataSize() == 0)
             throw std::runtime_error ("Failed to read data from stream.");
 
-        auto image = decodeImage (body.getMemoryBlock());
+        auto image = decodeImage (body.getMemoryBlock(), [this] { return threadShouldExit(); });
         if (! image.isValid())
             throw std::runtime_error ("Failed to load image from data.");
 

@@ -26,8 +26,10 @@ class AsyncImageFetcher : public juce::Thread
 public:
     using ImageCallback = std::function<void (const juce::Image&)>;
 
-    // The panel draws the image unscaled on a card of 522 x 443, so this is plenty.
-    static constexpr int maxImageSide = 4096;
+    // The panel draws the image unscaled on a card of 522 x 443; 2048 covers that card at
+    // a display scale of 1.5 with room to spare, and keeps a decode at the limit to about
+    // 16 MB of pixels (twice as much with a decoder's own buffers).
+    static constexpr int maxImageSide = 2048;
     static constexpr juce::int64 maxImageBytes = 8 * 1024 * 1024;
     // Below this no image format can be recognised.
     static constexpr int minImageBytes = 5;
@@ -40,9 +42,14 @@ public:
     // One blocking download; the decoded image or a null image. Worker thread.
     juce::Image downloadImage (const juce::URL& address);
 
+    // Asked again and again while an image decodes; true means give up (the decode then
+    // yields a null image). Empty: never give up.
+    using AbandonCheck = std::function<bool()>;
+
     // The image in data, or a null image when it is too short, of no known format, declares
-    // a side over maxImageSide, or does not decode. Any thread.
-    static juce::Image decodeImage (const juce::MemoryBlock& data);
+    // a side over maxImageSide, does not decode, would cost a decoder more work than an
+    // image of its size can need, or shouldAbandon answers true. Any thread.
+    static juce::Image decodeImage (const juce::MemoryBlock& data, const AbandonCheck& shouldAbandon = {});
 
     void run() override;
 

@@ -64,10 +64,18 @@ namespace
         return palette;
     }
 
+    enum class Lzw { decoded, tooManyCodes, abandoned };
+
     // Decodes LZW codes into colour indices; stops at the end code, on a code that cannot
-    // occur, or when out is full. Every table access is bounded.
-    void decodeLzw (const std::vector<juce::uint8>& codes, int minCodeSize, std::vector<juce::uint8>& out, std::size_t wanted)
+    // occur, or when out is full. Every table access is bounded, and so is the number of
+    // codes read: a clear code before every pixel is the most a frame can use.
+    Lzw decodeLzw (const std::vector<juce::uint8>& codes, int minCodeSize, std::vector<juce::uint8>& out,
+                   std::size_t wanted, const std::function<bool()>& shouldAbandon)
     {
+        constexpr std::size_t codesBetweenChecks = 64 * 1024;
+        const auto maxCodesRead = 2 * wanted + 2;
+        std::size_t codesRead = 0;
+
         std::array<juce::uint16, maxCodes> prefix {};
         std::array<juce::uint8, maxCodes> suffix {};
         std::array<juce::uint8, maxCodes> first {};
@@ -97,7 +105,12 @@ namespace
                 bitCount += 8;
             }
             if (bitCount < width)
-                return;
+                return Lzw::decoded;
+
+            if (++codesRead > maxCodesRead)
+                return Lzw::tooManyCodes;
+            if (codesRead % codesBetweenChecks == 0 && shouldAbandon != nullptr && shouldAbandon())
+                return Lzw::abandoned;
 
             const int code = (int) (bits & ((1u << width) - 1));
             bits >>= width;
@@ -111,19 +124,19 @@ namespace
                 continue;
             }
             if (code == endCode)
-                return;
+                return Lzw::decoded;
 
             if (previous < 0)
             {
                 if (code >= clearCode)
-                    return;
+                    return Lzw::decoded;
                 out.push_back ((juce::uint8) code);
                 previous = code;
                 continue;
             }
 
             if (code > next || (code == next && next >= maxCodes))
-                return;
+                return Lzw::decoded;
 
             // Unwind the code's string onto the stack (at most maxCodes entries).
             int depth = 0;
@@ -139,7 +152,7 @@ namespace
                 walk = prefix[(size_t) walk];
             }
             if (walk >= clearCode)
-                return;
+                return Lzw::decoded;
             stack[(size_t) depth++] = (juce::uint8) walk;
 
             const auto firstOfCode = (juce::uint8) walk;
@@ -157,6 +170,8 @@ namespace
             }
             previous = code;
         }
+
+        return Lzw::decoded;
     }
 
     // The row of the n-th decoded line of an interlaced frame.
@@ -174,7 +189,7 @@ namespace
     }
 }
 
-juce::Image GifDecoder::decode (const void* data, std::size_t size, int maxSide)
+juce::Image GifDecoder::decode (const void* data, std::size_t size, int maxSide, const std::function<bool()>& shouldAbandon)
 {
     if (data == nullptr || size < 13)
         return {};
@@ -232,8 +247,7 @@ juce::Image GifDecoder::decode (const void* data, std::size_t size, int maxSide)
         const auto pixelCount = (std::size_t) width * (std::size_t) height;
         std::vector<juce::uint8> indices;
         indices.reserve (pixelCount);
-        decodeLzw (codes, minCodeSize, indices, pixelCount);
-        if (indices.empty())
+        if (decodeLzw (codes, minCodeSize, indices, pixelCount, shouldAbandon) != Lzw::decoded || indices.empty())
             return {};
 
         juce::Image image (juce::Image::ARGB, width, height, true);
@@ -242,6 +256,9 @@ juce::Image GifDecoder::decode (const void* data, std::size_t size, int maxSide)
 
         for (std::size_t i = 0; i < indices.size(); ++i)
         {
+            if (i % (std::size_t) width == 0 && shouldAbandon != nullptr && shouldAbandon())
+                return {};
+
             const int line = (int) (i / (std::size_t) width);
             const int x = (int) (i % (std::size_t) width);
             const int y = interlaced ? interlacedRow (line, height) : line;

@@ -13,6 +13,8 @@ namespace
     {
         jpeg_decompress_struct info {};
         jpeg_error_mgr errors {};
+        jpeg_progress_mgr progress {};
+        const std::function<bool()>* shouldAbandon = nullptr;
         std::jmp_buf jump {};
         bool created = false;
         std::vector<JSAMPLE> pixels;  // RGB rows, filled while libjpeg may still jump
@@ -24,9 +26,20 @@ namespace
     }
 
     void ignoreMessage (j_common_ptr) {}
+
+    // libjpeg calls this at least once per row of blocks while it reads a scan, and once
+    // per call to read scanlines.
+    void checkProgress (j_common_ptr common)
+    {
+        auto* d = static_cast<Decoding*> (common->client_data);
+        const auto& shouldAbandon = *d->shouldAbandon;
+
+        if (d->info.input_scan_number > JpegDecoder::maxScans || (shouldAbandon != nullptr && shouldAbandon()))
+            std::longjmp (d->jump, 1);
+    }
 }
 
-juce::Image JpegDecoder::decode (const void* data, std::size_t size, int maxSide)
+juce::Image JpegDecoder::decode (const void* data, std::size_t size, int maxSide, const std::function<bool()>& shouldAbandon)
 {
     if (data == nullptr || size == 0)
         return {};
@@ -38,6 +51,8 @@ juce::Image JpegDecoder::decode (const void* data, std::size_t size, int maxSide
     d->errors.error_exit = leaveOnError;
     d->errors.output_message = ignoreMessage;
     d->info.client_data = d;
+    d->shouldAbandon = &shouldAbandon;
+    d->progress.progress_monitor = checkProgress;
 
     if (setjmp (d->jump) != 0)
     {
@@ -48,6 +63,7 @@ juce::Image JpegDecoder::decode (const void* data, std::size_t size, int maxSide
 
     jpeg_create_decompress (&d->info);
     d->created = true;
+    d->info.progress = &d->progress;
     jpeg_mem_src (&d->info, static_cast<const unsigned char*> (data), (unsigned long) size);
 
     if (jpeg_read_header (&d->info, TRUE) != JPEG_HEADER_OK
@@ -87,6 +103,9 @@ juce::Image JpegDecoder::decode (const void* data, std::size_t size, int maxSide
 
     for (int y = 0; y < height; ++y)
     {
+        if (shouldAbandon != nullptr && shouldAbandon())
+            return {};
+
         const auto* source = d->pixels.data() + (size_t) y * (size_t) width * 3;
         auto* line = destination.getLinePointer (y);
 

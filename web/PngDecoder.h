@@ -3,16 +3,25 @@
 // Decodes PNG data through libpng's simplified reading interface, which catches libpng's
 // errors itself. JUCE 7's PNG reader, built against the system libpng, returns from
 // libpng's error callback and so jumps into a dead stack frame on damaged data: data from
-// the network never goes through it. Stateless; any thread.
+// the network never goes through it.
+//
+// libpng inflates the image data to its end even after the last row, so a few megabytes
+// of it can inflate to gigabytes and keep the decoder busy for many seconds. Before libpng
+// sees the data, it is inflated once here against the budget of the image's raw size (the
+// rows of every interlace pass with their filter bytes); data that would inflate beyond it
+// is refused. Stateless; any thread.
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstddef>
+#include <functional>
 
 class PngDecoder
 {
 public:
-    // An ARGB image (premultiplied), or a null image when the data does not decode or
-    // declares a side longer than maxSide.
-    static juce::Image decode (const void* data, std::size_t size, int maxSide);
+    // An ARGB image (premultiplied), or a null image when the data does not decode,
+    // declares a side longer than maxSide, would inflate beyond the image's raw size, or
+    // shouldAbandon (may be empty; called often while decoding) answers true.
+    static juce::Image decode (const void* data, std::size_t size, int maxSide,
+                               const std::function<bool()>& shouldAbandon = {});
 };

@@ -1,5 +1,7 @@
 #include "web/WebPImageFormat.h"
 
+#include "web/WebPPrefixGroupCounter.h"
+
 #include <webp/decode.h>
 
 #include <cstring>
@@ -34,11 +36,17 @@ bool WebPImageFormat::writeImageToStream (const juce::Image&, juce::OutputStream
     return false;
 }
 
-juce::Image WebPImageFormat::decode (const void* data, std::size_t size)
+juce::Image WebPImageFormat::decode (const void* data, std::size_t size, const std::function<bool()>& shouldAbandon)
 {
+    const auto abandoned = [&shouldAbandon] { return shouldAbandon != nullptr && shouldAbandon(); };
+
     int width = 0, height = 0;
     if (data == nullptr || WebPGetInfo (static_cast<const uint8_t*> (data), size, &width, &height) == 0
-        || width <= 0 || height <= 0)
+        || width <= 0 || height <= 0 || abandoned())
+        return {};
+
+    const auto groups = WebPPrefixGroupCounter::readMostGroups (data, size);
+    if (groups < 0 || groups > maxPrefixCodeGroups || abandoned())
         return {};
 
     juce::Image image (juce::Image::ARGB, width, height, false);
@@ -60,6 +68,9 @@ juce::Image WebPImageFormat::decode (const void* data, std::size_t size)
 
         for (int y = 0; y < height; ++y)
         {
+            if (abandoned())
+                return {};
+
             auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
             for (int x = 0; x < width; ++x)
                 line[x].premultiply();

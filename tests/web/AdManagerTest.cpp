@@ -148,6 +148,95 @@ TEST_F (AdManagerTest, RepliesWithoutAnAdvertisementShowNothing)
     EXPECT_EQ (server.getRequests().size(), std::size (cases));
 }
 
+// Replies that hide their depth from a check that knows only double-quoted strings, each
+// filled with open brackets up to the reply cap: read naively they recurse ~100,000 levels
+// deep on the message thread and overflow its stack.
+TEST_F (AdManagerTest, RepliesThatHideTheirDepthAreNoAdvertisement)
+{
+    const auto fillToCap = [] (const juce::String& start)
+    {
+        const auto brackets = (int) WebRequest::maxReplyBytes - (int) start.getNumBytesAsUTF8();
+        return start + juce::String::repeatedString ("[", brackets);
+    };
+
+    const struct { const char* what; juce::String body; } cases[] = {
+        { "single-quoted string holding a double quote", fillToCap ("['\"',") },
+        { "the same inside an object", fillToCap ("{\"ad_copy\": \"x\", \"a\": '\"', \"b\": ") },
+        { "escaped single quote before the double quote", fillToCap ("['\\'\"',") },
+        { "minus sign followed by a double quote", fillToCap ("[-\",") },
+        { "minus sign, space, double quote", fillToCap ("[- \",") },
+        { "unterminated single-quoted string", fillToCap ("['\"") },
+        { "double-quoted string holding a single quote", fillToCap ("[\"'\",") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (c.body.getNumBytesAsUTF8(), (size_t) WebRequest::maxReplyBytes) << c.what;
+        server.setTextRoute ("/service/ad", c.body);
+        ObservedManager observed;
+        observed.manager->fetchAdvertisement();
+        ASSERT_TRUE (observed.waitForOutcome()) << c.what;
+        EXPECT_EQ (observed.noAdvertisement, 1) << c.what;
+        EXPECT_EQ (observed.ready, 0) << c.what;
+    }
+}
+
+// Numbers that overflow a 64-bit integer (or the exponent's int) inside JUCE's parser:
+// undefined behaviour, and a wrapped value at best. The reply is refused as a whole.
+TEST_F (AdManagerTest, RepliesWithNumbersBeyondWhatIsReadSafelyAreNoAdvertisement)
+{
+    const char* numbers[] = {
+        "123456789012345678901234567890",
+        "-9223372036854775808",
+        "9223372036854775808",
+        "1e99999999999",
+        "1.5e-99999999999",
+        "12345678901234567890.5",
+        "-12345678901234567890e3",
+    };
+
+    for (const auto* number : numbers)
+    {
+        server.setTextRoute ("/service/ad", "{\"ad_public_id\": \"ad-1\", \"ad_copy\": \"x\", \"extra\": "
+                                                + juce::String (number) + "}");
+        ObservedManager observed;
+        observed.manager->fetchAdvertisement();
+        ASSERT_TRUE (observed.waitForOutcome()) << number;
+        EXPECT_EQ (observed.noAdvertisement, 1) << number;
+        EXPECT_EQ (observed.ready, 0) << number;
+        EXPECT_TRUE (observed.manager->adCopy.isEmpty()) << number;
+    }
+}
+
+// Values at the edges of what is read keep the text juce::var gives them.
+TEST_F (AdManagerTest, NumbersAtTheEdgeOfWhatIsReadKeepTheirText)
+{
+    const auto infinity = juce::var (std::numeric_limits<double>::infinity()).toString();
+    const struct { const char* json; juce::String text; } cases[] = {
+        { "9223372036854775807", "9223372036854775807" },
+        { "-9223372036854775807", "-9223372036854775807" },
+        { "2147483647", "2147483647" },
+        { "2147483648", "2147483648" },
+        { "-2147483648", "-2147483648" },
+        { "1234567890123456789.25", juce::var (1234567890123456789.25).toString() },
+        { "1e999999999", infinity },
+        { "-1E+000000000000000000000000000000000000400", juce::var (-std::numeric_limits<double>::infinity()).toString() },
+        { "2.5e-999999999", juce::var (0.0).toString() },
+        { "-0", "0" },
+        { "1.5", "1.5" },
+    };
+
+    for (const auto& c : cases)
+    {
+        server.setTextRoute ("/service/ad", "{\"ad_public_id\": " + juce::String (c.json) + ", \"ad_copy\": \"x\"}");
+        ObservedManager observed;
+        observed.manager->fetchAdvertisement();
+        ASSERT_TRUE (observed.waitForOutcome()) << c.json;
+        EXPECT_EQ (observed.ready, 1) << c.json;
+        EXPECT_EQ (observed.manager->adPublicId, c.text) << c.json;
+    }
+}
+
 TEST_F (AdManagerTest, AReplyOverTheCapIsNoReply)
 {
     auto* object = new juce::DynamicObject();
@@ -338,23 +427,6 @@ TEST_F (AdManagerTest, NoViewIsRegisteredWithoutAnAdvertisement)
     AdManager manager;
     manager.registerAdView();
     EXPECT_EQ (manager.viewFetch, nullptr);
-}
-
-TEST (AdManagerJson, NestingIsCountedOutsideStringsOnly)
-{
-    const struct { const char* json; int limit; bool within; } cases[] = {
-        { "{}", 1, true },
-        { "{\"a\": []}", 1, false },
-        { "{\"a\": []}", 2, true },
-        { "{\"a\": \"[[[[[[\"}", 1, true },
-        { "{\"a\": \"\\\"[[[\"}", 1, true },
-        { "[[[]]]", 3, true },
-        { "[[[]]]", 2, false },
-        { "]]]]{}", 1, true },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (AdManager::isNestingWithin (c.json, c.limit), c.within) << c.json << " limit " << c.limit;
 }
 
 TEST (WebAddress, OnlyPlainHttpAndHttpsAddressesCount)

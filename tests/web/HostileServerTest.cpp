@@ -14,7 +14,7 @@
 #include "NameLookups.h"
 #include "WebWorkerTestSupport.h"
 #include "support/MessageLoop.h"
-#include "support/ProcessMemory.h"
+#include "support/PeakMemory.h"
 #include "support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +150,8 @@ TEST_F (HostileServerTest, AReplyThatInflatesOrNeverEndsFailsWithinTheCap)
         server.setRoute ("/bomb", route);
         const juce::URL url (server.address ("/bomb"));
 
-        ASSERT_TRUE (ProcessMemory::resetPeak());
-        const auto before = ProcessMemory::residentBytes();
+        const PeakMemory peak;
+        ASSERT_TRUE (peak.isAvailable());
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
         if (c.image)
@@ -159,7 +159,7 @@ TEST_F (HostileServerTest, AReplyThatInflatesOrNeverEndsFailsWithinTheCap)
         else
             EXPECT_TRUE (performOnWorkerThread (url, {}, "GET").isEmpty()) << c.what;
 
-        const auto growth = ProcessMemory::peakBytes() - before;
+        const auto growth = (juce::int64) (peak.riseInMegabytes() * 1024.0 * 1024.0);
         std::cout << "[ figure ] " << c.what << ": peak growth " << growth / 1024 << " KiB in "
                   << juce::roundToInt (millisecondsSince (start)) << " ms" << std::endl;
         EXPECT_LT (growth, peakGrowthBound) << c.what;

@@ -2,9 +2,14 @@
 #include "web/ImageHeaderReader.h"
 #include "web/WebPImageFormat.h"
 
+#include "support/PeakMemory.h"
 #include "TestImages.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
 
 namespace
 {
@@ -61,25 +66,160 @@ TEST (ImageDecoding, ImagesDeclaringAbsurdSizesAreRefusedBeforeDecoding)
     }
 }
 
-TEST (ImageDecoding, ImagesAtTheSizeLimitDecode)
+// 2048 is what the 522 x 443 card needs at a display scale of 1.5, with room.
+TEST (ImageDecoding, ASideOf2048DecodesAndOneOf2049IsRefusedInEveryFormat)
 {
+    const struct { int width, height; bool accepted; } sizes[] = {
+        { 2048, 1, true }, { 1, 2048, true }, { 2049, 1, false }, { 1, 2049, false },
+    };
+
+    for (const auto& encoder : encoders)
+        for (const auto& size : sizes)
+        {
+            const auto image = AsyncImageFetcher::decodeImage (encoder.encode (TestImages::makePicture (size.width, size.height)));
+            EXPECT_EQ (image.isValid(), size.accepted) << encoder.name << " " << size.width << " x " << size.height;
+            if (size.accepted)
+            {
+                EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, size.width, size.height)) << encoder.name;
+            }
+        }
+}
+
+// What one decode of an image at the side limit adds to the process at its peak.
+TEST (ImageDecoding, ADecodeAtTheSideLimitStaysSmall)
+{
+    constexpr double budgetMegabytes = 48.0;
     const int limit = AsyncImageFetcher::maxImageSide;
-    for (const auto& encoder : { encoders[0], encoders[3] })
+
+    for (const auto& encoder : encoders)
     {
-        const auto image = AsyncImageFetcher::decodeImage (encoder.encode (TestImages::makePicture (limit, 2)));
-        EXPECT_EQ (image.getWidth(), limit) << encoder.name;
+        const auto file = encoder.encode (TestImages::makePicture (limit, limit));
+        PeakMemory peak;
+        ASSERT_TRUE (peak.isAvailable());
+
+        const auto image = AsyncImageFetcher::decodeImage (file);
+        const auto rise = peak.riseInMegabytes();
+        ASSERT_EQ (image.getWidth(), limit) << encoder.name;
+        EXPECT_LT (rise, budgetMegabytes) << encoder.name;
+        std::cout << encoder.name << " at " << limit << " x " << limit << ": peak " << rise << " MB above the baseline\n";
+    }
+}
+
+// Small files that make a decoder work far longer than their size suggests, each within
+// the side limit and the download cap.
+TEST (ImageDecoding, DecodingBombsAreRefusedQuickly)
+{
+    constexpr double refusedWithinMs = 2000.0;
+    const int side = AsyncImageFetcher::maxImageSide;
+    const auto progressive = TestImages::encodeProgressiveJpeg (juce::Image (juce::Image::RGB, side, side, true));
+
+    const struct { const char* what; juce::MemoryBlock file; } bombs[] = {
+        { "JPEG with 10,000 empty scans", TestImages::jpegWithEmptyScans (progressive, 10000) },
+        { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20) },
+        { "GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (side, side, 8000000) },
+        { "1 x 1 GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (1, 1, 8000000) },
+        { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536) },
+    };
+
+    for (const auto& bomb : bombs)
+    {
+        ASSERT_LE ((juce::int64) bomb.file.getSize(), AsyncImageFetcher::maxImageBytes) << bomb.what;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto image = AsyncImageFetcher::decodeImage (bomb.file);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_FALSE (image.isValid()) << bomb.what;
+        EXPECT_LT (elapsed, refusedWithinMs) << bomb.what;
+        std::cout << bomb.what << " (" << bomb.file.getSize() << " bytes): refused in " << elapsed << " ms\n";
+    }
+}
+
+// Refusing a bomb must not cost what decoding it would.
+TEST (ImageDecoding, DecodingBombsStayWithinTheMemoryBudget)
+{
+    constexpr double budgetMegabytes = 100.0;
+    const int side = AsyncImageFetcher::maxImageSide;
+
+    const struct { const char* what; juce::MemoryBlock file; } bombs[] = {
+        { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20) },
+        { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536) },
+    };
+
+    for (const auto& bomb : bombs)
+    {
+        PeakMemory peak;
+        ASSERT_TRUE (peak.isAvailable());
+        EXPECT_FALSE (AsyncImageFetcher::decodeImage (bomb.file).isValid()) << bomb.what;
+        EXPECT_LT (peak.riseInMegabytes(), budgetMegabytes) << bomb.what;
+        std::cout << bomb.what << ": peak " << peak.riseInMegabytes() << " MB above the baseline\n";
+    }
+}
+
+// The fetcher's thread asks the decode to give up when the manager goes: whenever that
+// happens, the decoder stops at that very check and yields a null image.
+TEST (ImageDecoding, ADecodeAskedToGiveUpStopsAtOnce)
+{
+    const int side = AsyncImageFetcher::maxImageSide;
+
+    for (const auto& encoder : encoders)
+    {
+        const auto file = encoder.encode (TestImages::makePicture (side, side));
+
+        // A full decode, timing the stretches between the decoder's checks.
+        int checks = 0;
+        double last = juce::Time::getMillisecondCounterHiRes(), longestStretch = 0.0;
+        const auto note = [&]
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            longestStretch = std::max (longestStretch, now - last);
+            last = now;
+        };
+
+        const auto full = AsyncImageFetcher::decodeImage (file, [&] { note(); ++checks; return false; });
+        note();
+        ASSERT_TRUE (full.isValid()) << encoder.name;
+        ASSERT_GT (checks, 2) << encoder.name;
+        EXPECT_LT (longestStretch, 1000.0) << encoder.name;
+        std::cout << encoder.name << " at " << side << " x " << side << ": " << checks
+                  << " checks, longest stretch between them " << longestStretch << " ms\n";
+
+        for (const int giveUpAt : { 1, 2, checks / 2, checks })
+        {
+            int asked = 0;
+            const auto image = AsyncImageFetcher::decodeImage (file, [&] { return ++asked >= giveUpAt; });
+            EXPECT_FALSE (image.isValid()) << encoder.name << " giving up at check " << giveUpAt;
+            EXPECT_EQ (asked, giveUpAt) << encoder.name << ": asked again after giving up";
+        }
     }
 }
 
 TEST (ImageDecoding, DamagedFilesNeverCrashTheDecoders)
 {
-    // Random byte flips and cuts in each format; every outcome is an image or a null image.
+    // Random byte flips and cuts in each format, and in small versions of the bombs and of
+    // the WebP variants with more of the format in them; every outcome is an image or a
+    // null image.
     juce::Random random (20261213);
 
-    for (const auto& encoder : encoders)
-    {
-        const auto original = encoder.encode (TestImages::makePicture (24, 16));
+    const auto picture = TestImages::makePicture (24, 16);
+    juce::Image translucent (juce::Image::ARGB, 24, 16, true);
+    for (int x = 0; x < 24; ++x)
+        translucent.setPixelAt (x, x % 16, juce::Colour ((juce::uint8) (x * 10), 0, 200, (juce::uint8) (x * 10)));
 
+    std::vector<juce::MemoryBlock> originals;
+    for (const auto& encoder : encoders)
+        originals.push_back (encoder.encode (picture));
+
+    originals.push_back (TestImages::jpegWithEmptyScans (TestImages::encodeProgressiveJpeg (picture), 5));
+    originals.push_back (TestImages::jpegWithEmptyScans (TestImages::encodeProgressiveJpeg (picture), 150));
+    originals.push_back (TestImages::pngInflatingTo (24, 16, 4 << 20));
+    originals.push_back (TestImages::gifOfClearCodes (24, 16, 2000));
+    originals.push_back (TestImages::webpNamingPrefixGroups (256, 256, 300));
+    originals.push_back (TestImages::encodeWebPLossless (picture, 9));
+    originals.push_back (TestImages::encodeWebPLossy (translucent));
+
+    for (const auto& original : originals)
+    {
         for (int round = 0; round < 150; ++round)
         {
             juce::MemoryBlock damaged (original);

@@ -16,6 +16,11 @@ namespace TestImages
     // Four colours at most: black, white, red, blue (other pixels become black).
     juce::MemoryBlock encodeGif (const juce::Image& image);
     juce::MemoryBlock encodeWebP (const juce::Image& image);
+    // Lossless WebP at one of libwebp's presets, 0 (fastest) to 9 (smallest); the higher
+    // ones use more of the format (transforms, codes per tile).
+    juce::MemoryBlock encodeWebPLossless (const juce::Image& image, int preset);
+    // Lossy WebP; translucent pictures get a lossless alpha plane (an ALPH chunk).
+    juce::MemoryBlock encodeWebPLossy (const juce::Image& image);
 
     // Files whose headers declare width x height but carry no real pixel data.
     juce::MemoryBlock pngHeaderDeclaring (juce::uint32 width, juce::uint32 height);
@@ -23,4 +28,24 @@ namespace TestImages
     juce::MemoryBlock jpegHeaderDeclaring (int width, int height);
     // Lossless WebP allows up to 16384 x 16384.
     juce::MemoryBlock webpHeaderDeclaring (int width, int height);
+
+    // Decoding bombs: small files that make a decoder work (or allocate) far beyond what
+    // their size or their declared image suggests.
+
+    // A progressive JPEG of the picture (libjpeg's standard progression script).
+    juce::MemoryBlock encodeProgressiveJpeg (const juce::Image& image);
+    // The progressive file with extraScans empty AC scans of the first component inserted
+    // before its end: each one makes libjpeg visit every block of that component.
+    juce::MemoryBlock jpegWithEmptyScans (const juce::MemoryBlock& progressiveJpeg, int extraScans);
+    // A width x height 8-bit RGBA PNG whose image data is inflatedBytes of zeros (rows of
+    // transparent black, and whatever is left over after the last row), deflated at zlib's
+    // best ratio of about 1:1030.
+    juce::MemoryBlock pngInflatingTo (int width, int height, juce::int64 inflatedBytes);
+    // A width x height GIF whose first frame's image data is nothing but LZW clear codes,
+    // dataBytes of them.
+    juce::MemoryBlock gifOfClearCodes (int width, int height, int dataBytes);
+    // A width x height lossless WebP (transparent black) whose entropy image names prefix-
+    // code groups 0 to groups - 1, one per 4 x 4 tile in turn (needs as many tiles), each
+    // group five one-symbol codes.
+    juce::MemoryBlock webpNamingPrefixGroups (int width, int height, int groups);
 }
