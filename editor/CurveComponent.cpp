@@ -242,9 +242,10 @@ juce::Rectangle<int> CurveComponent::getDrawnArea() const
 void CurveComponent::repaintDrawnArea()
 {
     // Only where the old and the new drawing lie: a drag step near the start of the curve
-    // then redraws a corner of the window, not the whole of it.
+    // then redraws a corner of the window, not the whole of it. Nothing is drawn outside
+    // this component, so the top bar above it is left alone.
     const auto now = getDrawnArea();
-    repaint (now.getUnion (drawnArea));
+    repaint (now.getUnion (drawnArea).getIntersection (getLocalBounds()));
     drawnArea = now;
 }
 
