@@ -4,7 +4,9 @@
 //   while the message loop runs;
 // - one full paint at scale 1.0 and 1.5 (the editor drawn into an image): the first paint
 //   of a new editor, which renders the artwork into its caches, against a repaint with
-//   nothing changed, and their ratio from the same run.
+//   nothing changed, and their ratio from the same run;
+// - the Alt-click screenshot at scale 1.0 and 1.5: the time the message thread is held by
+//   the call against the time until the file is written.
 //
 // Run it under xvfb-run (or any X display) to measure the resting editor in a real window;
 // without a display it rests off-screen. The paints are always measured off-screen, so the
@@ -14,6 +16,7 @@
 #include "editor/PluginInterface.h"
 #include "editor/PluginProcessorEditor.h"
 #include "editor/RealtimeScreen.h"
+#include "editor/ScreenshotWriter.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsManager.h"
 
@@ -142,8 +145,66 @@ namespace
         state.counters["repaint_ms"] = repaintMs;
         state.counters["first_over_repaint"] = repaintMs > 0.0 ? firstMs / repaintMs : 0.0;
     }
+
+    // Alt-click screenshot at scale 1.0 and 1.5: how long the message thread is held by the
+    // call (it draws the picture and hands it to the writer's thread) and how long until the
+    // file is on the desktop; and, in the same iterations, the same picture drawn and written
+    // all on the message thread, as the editor used to, with the ratio of the two holds.
+    // Medians over the iterations.
+    void editorScreenshot (benchmark::State& state)
+    {
+        const auto scale = (float) state.range (0) / 10.0f;
+        const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+        desktop.createDirectory();
+        OpenEditor open (scale);
+        std::vector<double> blocked, written, inlineWrite;
+        const auto inlineFile = desktop.getChildFile ("inline.png");
+
+        for (auto _ : state)
+        {
+            // The window has painted since the last screenshot, so the artwork caches are
+            // at the window's scale again, as they are when a user Alt-clicks.
+            state.PauseTiming();
+            benchmark::DoNotOptimize (open.paint());
+            state.ResumeTiming();
+
+            bool done = false, ok = false;
+            const auto t0 = wallSeconds();
+            open.editor->takeScreenshot ([&] (bool result) { ok = result; done = true; });
+            blocked.push_back ((wallSeconds() - t0) * 1000.0);
+            runMessageLoopUntil ([&done] { return done; }, 60000);
+            written.push_back ((wallSeconds() - t0) * 1000.0);
+            if (! ok)
+                state.SkipWithError ("the screenshot was not written");
+
+            state.PauseTiming();
+            benchmark::DoNotOptimize (open.paint());
+            const auto t1 = wallSeconds();
+            {
+                const auto picture = open.editor->createComponentSnapshot (open.editor->getLocalBounds(), true, 4.0f);
+                inlineFile.deleteFile();
+                juce::FileOutputStream out (inlineFile, 16384);
+                ScreenshotWriter::writePng (picture, out, [] { return true; });
+            }
+            inlineWrite.push_back ((wallSeconds() - t1) * 1000.0);
+            state.ResumeTiming();
+        }
+
+        const auto median = [] (std::vector<double> v)
+        {
+            std::sort (v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        state.counters["blocked_ms"] = median (blocked);
+        state.counters["until_written_ms"] = median (written);
+        state.counters["blocked_share"] = median (written) > 0.0 ? median (blocked) / median (written) : 0.0;
+        state.counters["inline_blocked_ms"] = median (inlineWrite);
+        state.counters["blocked_over_inline"] = median (inlineWrite) > 0.0 ? median (blocked) / median (inlineWrite) : 0.0;
+        desktop.deleteRecursively();
+    }
 }
 
+BENCHMARK (editorScreenshot)->Arg (10)->Arg (15)->Iterations (7)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorAtRest)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPaint)->Arg (10)->Arg (15)->Iterations (7)->Unit (benchmark::kMillisecond);
 

@@ -1,36 +1,21 @@
 #include "editor/BackgroundSection.h"
 
 #include "BinaryData.h"
-#include "editor/PluginProcessorEditor.h"
 #include "editor/SvgButton.h"
-#include "processor/PluginProcessor.h"
 
-
-BackgroundSection::BackgroundSection (PluginProcessorEditor& e)
-    : editor (e),
-      backgroundDrawable (juce::Drawable::createFromImageData (BinaryData::plugin_background_svg, BinaryData::plugin_background_svgSize)),
+BackgroundSection::BackgroundSection()
+    : backgroundDrawable (juce::Drawable::createFromImageData (BinaryData::plugin_background_svg, BinaryData::plugin_background_svgSize)),
       symbolDrawable (juce::Drawable::createFromImageData (BinaryData::large_spindown_svg, BinaryData::large_spindown_svgSize))
 {
-    setOpaque (false);
+    // paint covers every pixel with opaque black first, so the section is opaque: its cached
+    // image is then RGB and is copied, not blended, into the window whenever something above
+    // it repaints, and nothing behind it is drawn at all.
+    setOpaque (true);
     setBufferedToImage (true);
     setInterceptsMouseClicks (false, false);
-    startTimer (timerIntervalMs);
 }
 
-BackgroundSection::~BackgroundSection()
-{
-    stopTimer();
-}
-
-void BackgroundSection::timerCallback()
-{
-    const auto counter = editor.processor.stateCounter.load();
-    if (counter != lastStateCounter)
-    {
-        lastStateCounter = counter;
-        repaint();
-    }
-}
+BackgroundSection::~BackgroundSection() = default;
 
 juce::Point<int> BackgroundSection::getBackgroundPosition() const
 {
@@ -49,6 +34,7 @@ juce::Point<int> BackgroundSection::getSymbolPosition() const
 
 void BackgroundSection::paint (juce::Graphics& g)
 {
+    ++renderCount;
     g.fillAll (juce::Colour (0xff000000));
 
     if (backgroundDrawable != nullptr)

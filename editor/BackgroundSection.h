@@ -1,9 +1,10 @@
 #pragma once
 
 // The main screen's backdrop: black, the background picture along the bottom edge and the
-// large spindown symbol in the middle. It is buffered to an image, so the vector artwork
-// is rasterised only when the section is repainted (size or state change), never when the
-// curve above it repaints.
+// large spindown symbol in the middle. Nothing it draws depends on the plug-in's state, so
+// it is buffered to an image and its vector artwork is rasterised only when its size or the
+// pixel scale changes: never on a drag, an undo, a preset load or a repaint of the curve
+// above it.
 //
 // Message thread only.
 
@@ -11,15 +12,10 @@
 
 #include <memory>
 
-class PluginProcessorEditor;
-
-class BackgroundSection : public juce::Component,
-                          private juce::Timer
+class BackgroundSection : public juce::Component
 {
 public:
-    static constexpr int timerIntervalMs = 16;
-
-    explicit BackgroundSection (PluginProcessorEditor& editor);
+    BackgroundSection();
     ~BackgroundSection() override;
 
     void paint (juce::Graphics& g) override;
@@ -28,13 +24,14 @@ public:
     juce::Point<int> getBackgroundPosition() const;
     juce::Point<int> getSymbolPosition() const;
 
-    PluginProcessorEditor& editor;
+    // How often the artwork has been rasterised, for the tests that keep it rare.
+    int getRenderCount() const noexcept { return renderCount; }
+
     std::unique_ptr<juce::Drawable> backgroundDrawable;
     std::unique_ptr<juce::Drawable> symbolDrawable;
-    int lastStateCounter = 0;
 
 private:
-    void timerCallback() override;
+    int renderCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundSection)
 };

@@ -225,7 +225,28 @@ void CurveComponent::updateFromModel()
     lastProgressX = getProgressX();
     rebuildCurvePaths();
     rebuildProgressFill();
-    repaint();
+    repaintDrawnArea();
+}
+
+juce::Rectangle<int> CurveComponent::getDrawnArea() const
+{
+    auto drawn = curveOutline.getBounds().getUnion (tangentLines.getBounds());
+    if (hasProgressFill)
+        drawn = drawn.getUnion (progressFill.getBounds());
+
+    // A pixel's worth of slack for the rasteriser's rounding, here and after the editor's
+    // scale maps the area onto the window.
+    return drawn.getSmallestIntegerContainer().expanded (drawnAreaSlack);
+}
+
+void CurveComponent::repaintDrawnArea()
+{
+    // Only where the old and the new drawing lie: a drag step near the start of the curve
+    // then redraws a corner of the window, not the whole of it. Nothing is drawn outside
+    // this component, so the top bar above it is left alone.
+    const auto now = getDrawnArea();
+    repaint (now.getUnion (drawnArea).getIntersection (getLocalBounds()));
+    drawnArea = now;
 }
 
 HandleCentres CurveComponent::getHandleCentres() const
@@ -239,7 +260,6 @@ void CurveComponent::placeHandles (const HandleCentres& centres)
     control1Handle->setCentre (centres[control1Slot]);
     control2Handle->setCentre (centres[control2Slot]);
     endHandle->setCentre (centres[endSlot]);
-    repaint();
 }
 
 float CurveComponent::getProgressX() const
@@ -278,7 +298,13 @@ void CurveComponent::writeCurveFromHandles()
     auto& processor = editor.processor;
     processor.curve = getCurvePercent();
     processor.curveExchange.publish (processor.curve);
-    ++processor.stateCounter;
+
+    // Laid out and repainted here already: the next poll need not do it again for this
+    // step's own change, only for one made elsewhere in the meantime.
+    const int before = processor.stateCounter.fetch_add (1);
+    if (before == lastStateCounter)
+        lastStateCounter = before + 1;
+
     updateFromModel();
 }
 
@@ -366,4 +392,7 @@ void CurveComponent::timerCallback()
     lastProgressX = x;
     rebuildProgressFill();
     repaint (juce::Rectangle<float> (left, 0.0f, right - left, (float) getHeight()).getSmallestIntegerContainer());
+    // The fill changed only inside that strip, so what is drawn now is all the next change
+    // has to cover.
+    drawnArea = getDrawnArea();
 }

@@ -38,7 +38,8 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    // Re-places the handles from the processor's curve and repaints everything.
+    // Re-places the handles from the processor's curve and repaints where the curve, its
+    // tangent lines and the progress fill were and are now.
     void updateFromModel();
     // Places the handles from the processor's curve.
     void layoutHandles();
@@ -59,8 +60,12 @@ public:
     const Model::Curve& getDragStartCurve() const noexcept { return dragStartCurve; }
 
 private:
+    // Where paint draws now (curve, tangent lines, progress fill), in whole pixels. The
+    // handles are child components and repaint themselves when they move.
+    juce::Rectangle<int> getDrawnArea() const;
     void rebuildCurvePaths();
     void rebuildProgressFill();
+    void repaintDrawnArea();
     void showTimeMessageFor (juce::Point<float> endCentre);
 
     PluginProcessorEditor& editor;
@@ -85,6 +90,11 @@ private:
     juce::Path curveOutline;
     juce::Path progressFill;
     bool hasProgressFill = false;
+
+    // What the last repaint covered of the drawing; the next change repaints it together
+    // with the new drawing's area.
+    juce::Rectangle<int> drawnArea;
+    static constexpr int drawnAreaSlack = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveComponent)
 };

@@ -164,10 +164,15 @@ void Infobar::onLogoClicked()
     if (mods.isAltDown())
     {
         editor.clearStatusMessage();
-        // Only a file that was really written is reported as taken.
-        const bool written = editor.takeScreenshot();
-        editor.setStatusMessage (written ? screenshotTakenText : screenshotFailedText);
         keepStatusOnNextHover = true;
+        // Only a file that was really written is reported as taken; the report comes when the
+        // writer is done with it.
+        juce::Component::SafePointer<Infobar> self (this);
+        editor.takeScreenshot ([self] (bool written)
+        {
+            if (self != nullptr)
+                self->editor.setStatusMessage (written ? screenshotTakenText : screenshotFailedText);
+        });
         return;
     }
 

@@ -226,35 +226,21 @@ juce::String PluginProcessorEditor::makeScreenshotFileName (juce::Time time)
          + juce::String (time.toMilliseconds() / 1000) + ".png";
 }
 
-bool PluginProcessorEditor::takeScreenshot()
+void PluginProcessorEditor::takeScreenshot (ScreenshotWriter::ResultCallback onResult)
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     if (desktop == juce::File() || getWidth() == 0 || getHeight() == 0)
-        return false;
-
-    const auto file = desktop.getChildFile (makeScreenshotFileName (juce::Time::getCurrentTime()));
-    const auto scale = juce::jmax (1.0f, 4.0f * getDesktopScaleFactor());
-    const auto picture = createComponentSnapshot (getLocalBounds(), true, scale);
-
-    // Written beside the target and renamed into place: a second screenshot within the
-    // same second replaces the first instead of appending to it, and a failed write
-    // leaves no half-written picture behind.
-    juce::TemporaryFile temporary (file);
     {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
-        if (! stream.openedOk())
-            return false;
-
-        juce::PNGImageFormat png;
-        if (! png.writeImageToStream (picture, stream))
-            return false;
-
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
+        screenshotWriter.write ({}, {}, std::move (onResult));
+        return;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    // Only the drawing happens here; encoding a picture this size would hold the host's
+    // message thread for the better part of a second.
+    const auto scale = juce::jmax (1.0f, 4.0f * getDesktopScaleFactor());
+    screenshotWriter.write (createComponentSnapshot (getLocalBounds(), true, scale),
+                            desktop.getChildFile (makeScreenshotFileName (juce::Time::getCurrentTime())),
+                            std::move (onResult));
 }
 
 juce::String PluginProcessorEditor::makeWebPageAddress (const juce::String& value)

@@ -11,6 +11,7 @@
 
 #include "editor/EditorLookAndFeel.h"
 #include "editor/ScalingManager.h"
+#include "editor/ScreenshotWriter.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,8 +62,11 @@ public:
     void setSpindownMode (int mode);
     void setFadeout (bool on);
 
-    // A PNG of the editor at four times its size on the desktop; true when it was written.
-    bool takeScreenshot();
+    // A PNG of the editor at four times its size on the desktop. The picture is drawn here;
+    // the screenshot writer encodes and writes it on its own thread, and onResult then runs
+    // on the message thread with whether the file was written (never after the editor is
+    // gone, never inside this call).
+    void takeScreenshot (ScreenshotWriter::ResultCallback onResult);
     static juce::String makeScreenshotFileName (juce::Time time);
 
     void openWebPage (const juce::String& value);
@@ -79,6 +83,10 @@ public:
     // The look-and-feel of the editor's own tree: JUCE's, with the embedded Sofia Sans as
     // its default typeface, so no text falls back to whatever fonts the system has.
     EditorLookAndFeel lookAndFeel;
+
+    // Last, so it goes first: a screenshot still being written is abandoned and its thread
+    // ended before anything else of the editor is taken down.
+    ScreenshotWriter screenshotWriter;
 
 private:
     juce::Rectangle<int> getScreenArea() const;

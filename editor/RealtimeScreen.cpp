@@ -12,7 +12,7 @@ RealtimeScreen::RealtimeScreen (PluginProcessorEditor& e)
 {
     setInterceptsMouseClicks (true, true);
 
-    background = std::make_unique<BackgroundSection> (editor);
+    background = std::make_unique<BackgroundSection>();
     addAndMakeVisible (*background);
 
     topSection = std::make_unique<TopSection> (editor);
@@ -32,12 +32,10 @@ RealtimeScreen::RealtimeScreen (PluginProcessorEditor& e)
 
     resized();
     repaint();
-    startTimer (timerIntervalMs);
 }
 
 RealtimeScreen::~RealtimeScreen()
 {
-    stopTimer();
     removeKeyListener (this);
     background.reset();
     topSection.reset();
@@ -55,16 +53,6 @@ void RealtimeScreen::resized()
 void RealtimeScreen::refresh()
 {
     repaint();
-}
-
-void RealtimeScreen::timerCallback()
-{
-    const auto counter = editor.processor.stateCounter.load();
-    if (counter != lastStateCounter)
-    {
-        lastStateCounter = counter;
-        refresh();
-    }
 }
 
 bool RealtimeScreen::keyPressed (const juce::KeyPress& key, juce::Component*)

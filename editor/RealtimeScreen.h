@@ -2,8 +2,11 @@
 
 // The editor's working area above the info bar: the background at the back, the top bar
 // across its top 31 pixels, the curve editor below it and the invisible dialog layer on
-// top. It owns the undo and redo keys (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z) and repaints
-// itself whenever the processor's state counter moves.
+// top. It owns the undo and redo keys (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
+//
+// It paints nothing itself and does not poll: each section polls the processor and repaints
+// only what it shows that changed. A repaint of the whole screen on every state change
+// would redraw the window's full area at every step of a curve drag.
 //
 // Message thread only.
 
@@ -18,11 +21,9 @@ class DialogsSection;
 class TopSection;
 
 class RealtimeScreen : public ScreenInterface,
-                       private juce::Timer,
                        private juce::KeyListener
 {
 public:
-    static constexpr int timerIntervalMs = 16;
     static constexpr int topBarHeight = 31;
 
     explicit RealtimeScreen (PluginProcessorEditor& editor);
@@ -40,10 +41,7 @@ public:
     std::unique_ptr<DialogsSection> dialogs;
     std::unique_ptr<TopSection> topSection;
     std::unique_ptr<BackgroundSection> background;
-    int lastStateCounter = 0;
 
 private:
-    void timerCallback() override;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RealtimeScreen)
 };

@@ -274,7 +274,6 @@ void TopSection::timerCallback()
         changed = true;
     }
 
-    changed |= takeIfChanged (lastStateCounter, processor.stateCounter.load());
     changed |= takeIfChanged (lastShouldFadeOut, processor.shouldFadeOut.load());
     bool nameChanged = takeIfChanged (lastIsPresetDirty, processor.isPresetDirty.load());
 

@@ -8,8 +8,9 @@
 // status line while the mouse rests on it.
 //
 // Message thread only. The bar polls the processor every 16 ms, keeps its own copy of every
-// value it shows and repaints only when one of them changed. The preset list is read from
-// disk only when an arrow is clicked.
+// value it shows and repaints only when one of them changed (a curve drag or an undo that
+// changes nothing it shows leaves it alone). The preset list is read from disk only when an
+// arrow is clicked.
 
 #include "processor/AtomicText.h"
 
@@ -93,7 +94,6 @@ private:
     bool lastRunActive = false;
     int lastMode = 1;
     bool lastHostIsAudacity = false;
-    int lastStateCounter = 0;
     bool lastShouldFadeOut = false;
     bool lastIsPresetDirty = false;
     AtomicText lastPresetName { unknownPresetName };

@@ -200,13 +200,17 @@ TEST_F (InfobarOnScreen, AltClickReportsTheScreenshotOnlyWhenTheFileWasWritten)
     auto& logo = *bar->getLogoButton();
     const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
 
+    // The picture is written on the writer's thread; the bar reports when it is done.
+    constexpr int writeTimeoutMs = 60000;
+
     // No desktop folder: nothing can be written, and the bar says so.
     moveTo (logo, logo.getLocalBounds().getCentre());
     clickCentre (logo, alt);
-    EXPECT_EQ (status(), "Screenshot failed.");
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return status() == "Screenshot failed."; }, writeTimeoutMs)) << status();
 
     ASSERT_TRUE (desktop.createDirectory());
     clickCentre (logo, alt);
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return status().isNotEmpty(); }, writeTimeoutMs));
     EXPECT_EQ (status(), "Screenshot Taken!") << "the repeated hover after the click keeps the result";
     const auto shots = desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
     ASSERT_EQ (shots.size(), 1);

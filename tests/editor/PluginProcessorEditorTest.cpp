@@ -4,8 +4,24 @@
 #include "platform/BrowserLauncher.h"
 #include "processor/UndoableStateCommand.h"
 
+#include <optional>
+#include <vector>
+
 namespace
 {
+    // Encoding a picture four times the editor's size takes a while, the more so under the
+    // sanitizers on a busy machine.
+    constexpr int screenshotTimeoutMs = 60000;
+
+    // Whether a thread of this process has that name.
+    bool threadNamed (const juce::String& name)
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+                return true;
+        return false;
+    }
+
     struct StoredScaleCase
     {
         const char* stored;
@@ -187,8 +203,12 @@ TEST_F (EditorFixture, ScreenshotIsAPngFourTimesTheEditorSizeAndASecondOneReplac
     auto& e = openEditor();
     endStartupSplash();
 
-    ASSERT_TRUE (e.takeScreenshot());
-    ASSERT_TRUE (e.takeScreenshot());  // same second, same name: replaced, not appended to
+    std::vector<bool> results;
+    const auto record = [&results] (bool written) { results.push_back (written); };
+    e.takeScreenshot (record);
+    e.takeScreenshot (record);  // same second, same name: replaced, not appended to
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return results.size() == 2; }, screenshotTimeoutMs));
+    EXPECT_EQ (results, std::vector<bool> ({ true, true }));
 
     const auto files = desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
     ASSERT_GE (files.size(), 1);
@@ -208,7 +228,8 @@ TEST_F (EditorFixture, ScreenshotIsAPngFourTimesTheEditorSizeAndASecondOneReplac
         const auto* end = static_cast<const char*> (bytes.getData()) + bytes.getSize() - 8;
         EXPECT_EQ (juce::String (end, 4), "IEND");
     }
-    EXPECT_FALSE (desktop.findChildFiles (juce::File::findFiles, false, "*temp*").size() > 0);
+    // Nothing but finished screenshots: no temporary file is left behind.
+    EXPECT_EQ (desktop.findChildFiles (juce::File::findFiles, false, "*").size(), files.size());
 }
 
 TEST_F (EditorFixture, ScreenshotIntoAFolderThatCannotBeWrittenReportsFailure)
@@ -218,7 +239,32 @@ TEST_F (EditorFixture, ScreenshotIntoAFolderThatCannotBeWrittenReportsFailure)
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     desktop.deleteRecursively();
     desktop.getParentDirectory().getChildFile ("Desktop").replaceWithText ("not a folder");
-    EXPECT_FALSE (e.takeScreenshot());
+
+    std::optional<bool> result;
+    e.takeScreenshot ([&result] (bool written) { result = written; });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return result.has_value(); }, screenshotTimeoutMs));
+    EXPECT_FALSE (*result);
+}
+
+TEST_F (EditorFixture, ClosingTheEditorRightAfterAScreenshotLeavesNoThreadAndNoFileBehind)
+{
+    // The host may unload the plug-in as soon as the editor is gone: the writer's thread must
+    // be gone with it, whatever it was doing.
+    const auto desktop = home.getFolder().getChildFile ("Desktop");
+    ASSERT_TRUE (desktop.createDirectory());
+    endStartupSplash();
+    auto& e = openEditor();
+
+    bool called = false;
+    e.takeScreenshot ([&called] (bool) { called = true; });
+    EXPECT_FALSE (called) << "the result comes later, on the message thread";
+    editor.reset();
+
+    EXPECT_FALSE (threadNamed ("Screenshot PNG"));
+    runTimers (100);
+    EXPECT_FALSE (called) << "no result after the editor is gone";
+    EXPECT_EQ (desktop.getNumberOfChildFiles (juce::File::findFiles), 0)
+        << "the picture was still being encoded, so nothing is written; neither is a partial file left";
 }
 
 TEST (ScreenshotName, DateAndSecondsSince1970)

@@ -85,7 +85,9 @@ TEST_F (EditorFixture, BackgroundArtworkSitsOnTheBottomEdgeWithTheSymbolCentred)
     ASSERT_EQ (background.getBounds(), juce::Rectangle<int> (0, 0, 742, 417));
     EXPECT_EQ (background.getBackgroundPosition(), juce::Point<int> (0, 30));
     EXPECT_EQ (background.getSymbolPosition(), juce::Point<int> (302, 117));
-    EXPECT_TRUE (background.isOpaque() == false);
+    // It covers itself with opaque black, so it says it is opaque: nothing behind it is drawn
+    // and its cached image is copied, not blended, into the window.
+    EXPECT_TRUE (background.isOpaque());
     EXPECT_NE (background.getCachedComponentImage(), nullptr);
 }
 

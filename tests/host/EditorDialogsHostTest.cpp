@@ -288,9 +288,17 @@ TEST_F (EditorDialogsHost, ShiftClickOnTheLogoCopiesTheDiagnosticsReport)
 
 TEST_F (EditorDialogsHost, AltClickOnTheLogoSavesAScreenshotOfTheEditorAtFourTimesItsSize)
 {
-    clickLogo ([this] { return home.getChildFile ("Desktop").getNumberOfChildFiles (juce::File::findFiles) > 0; }, "alt");
+    // The click shows as soon as the plug-in starts writing (its hidden partial file); the
+    // picture is encoded on a thread of the plug-in's own, and the screenshot appears when
+    // that is done.
+    const auto desktop = home.getChildFile ("Desktop");
+    ASSERT_TRUE (clickLogo ([&] { return desktop.getNumberOfChildFiles (juce::File::findFiles) > 0; }, "alt"));
+    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([&]
+    {
+        return ! desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png").isEmpty();
+    }, 60000));
 
-    const auto shots = home.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
+    const auto shots = desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
     ASSERT_EQ (shots.size(), 1);
     const auto image = juce::ImageFileFormat::loadFrom (shots[0]);
     ASSERT_TRUE (image.isValid());
