@@ -113,14 +113,22 @@ inline double median (std::vector<double> values)
     return *middle;
 }
 
-// Plays chord material through a subject block by block, looping over a few seconds of it.
+// A few seconds of chord, made once: making it between two instances would sweep the
+// caches right before the next instance's first run.
+inline const juce::AudioBuffer<float>& chordMaterial()
+{
+    static const auto material = TestSignal::chord (rate, 4.0, channels);
+    return material;
+}
+
+// Plays the chord through a subject block by block, looping over it.
 class Player
 {
 public:
     Player (Subject& subjectToPlay, int blockSizeToUse)
         : subject (subjectToPlay),
           blockSize (blockSizeToUse),
-          material (TestSignal::chord (rate, 4.0, channels)),
+          material (chordMaterial()),
           block (channels, blockSizeToUse)
     {
     }
@@ -162,7 +170,7 @@ public:
 private:
     Subject& subject;
     int blockSize;
-    juce::AudioBuffer<float> material;
+    const juce::AudioBuffer<float>& material;
     juce::AudioBuffer<float> block;
     int position = 0;
 };
@@ -221,6 +229,8 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
 
     for (auto _ : state)
     {
+        chordMaterial();
+
         // All three live at once, so none starts in memory that another one has touched.
         std::vector<std::unique_ptr<Subject>> subjects;
         for (int i = 0; i < instances; ++i)
