@@ -266,6 +266,23 @@ int detectInstructionSet() noexcept
     return OstrelSpindownBase::instructionSetBaseline;
 }
 
+// The system hands out a large block as pages that it maps only when they are first
+// written (calloc relies on that for its zeros). Left so, the scratch memory of the
+// block-wise paths would be mapped in the first block of the first run, a page fault for
+// every page on the audio thread, each costing more than a whole block. A write of zero to
+// every page maps them here instead, where the engine allocates anyway.
+void mapPagesNow (void* data, std::size_t bytes) noexcept
+{
+    constexpr std::size_t pageBytes = 4096; // the smallest page size: never skips a page
+    auto* bytesToMap = static_cast<volatile unsigned char*> (data);
+    if (bytesToMap == nullptr || bytes == 0)
+        return;
+
+    for (std::size_t offset = 0; offset < bytes; offset += pageBytes)
+        bytesToMap[offset] = 0;
+    bytesToMap[bytes - 1] = 0;
+}
+
 // Decided when the library loads, never on the audio thread.
 const int availableInstructionSet = detectInstructionSet();
 int instructionSetLimit = OstrelSpindownBase::instructionSetAvx512;
@@ -327,6 +344,7 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
         dryBuffer.setSize (numChannels, scratch, false, false, false);
     }
     ensureScratch (scratch);
+    mapScratchNow();
 
     spinupCrossfadeSamples = roundToSamples ((double) (spinupCrossfadeSeconds * sampleRate));
     recomputeLength();
@@ -360,6 +378,7 @@ void OstrelSpindownBase::setMaxBlockSize (int newMaxBlockSize)
     wetBuffer.setSize (numChannels, scratch, false, false, true);
     dryBuffer.setSize (numChannels, scratch, false, false, true);
     ensureScratch (scratch);
+    mapScratchNow();
 }
 
 void OstrelSpindownBase::ensureScratch (int numSamples)
@@ -375,6 +394,20 @@ void OstrelSpindownBase::ensureScratch (int numSamples)
     fractionScratch.allocate ((size_t) capacity, true);
     coefficientScratch.allocate ((size_t) capacity * 6, true);
     scratchCapacity = capacity;
+}
+
+void OstrelSpindownBase::mapScratchNow()
+{
+    const auto rows = (size_t) scratchCapacity;
+    mapPagesNow (speedScratch.get(), rows * sizeof (float));
+    mapPagesNow (heightScratch.get(), rows * sizeof (float));
+    mapPagesNow (indexScratch.get(), rows * sizeof (int));
+    mapPagesNow (fractionScratch.get(), rows * sizeof (float));
+    mapPagesNow (coefficientScratch.get(), rows * 6 * sizeof (float));
+
+    for (auto* buffer : { &wetBuffer, &dryBuffer })
+        for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
+            mapPagesNow (buffer->getWritePointer (ch), (size_t) buffer->getNumSamples() * sizeof (float));
 }
 
 void OstrelSpindownBase::reset()

@@ -273,6 +273,9 @@ protected:
 
 private:
     void ensureScratch (int numSamples);
+    // Maps every page of the scratch memory (see mapPagesNow), so the first run's blocks
+    // touch none for the first time.
+    void mapScratchNow();
     void allocateRing (int length);
     void applySpindownFade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
     void applySpinupCrossfade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
