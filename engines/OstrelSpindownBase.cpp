@@ -266,14 +266,23 @@ int detectInstructionSet() noexcept
     return OstrelSpindownBase::instructionSetBaseline;
 }
 
+constexpr std::size_t pageBytes = 4096; // the smallest page size: touching each never skips one
+
+// Rounded up to whole vectors of the widest solver batch, so the block-wise paths may store full lanes.
+int roundUpToBatch (int numSamples) noexcept
+{
+    constexpr int batch = OstrelSpindownBase::widestSolverBatch;
+    return (numSamples + batch - 1) / batch * batch;
+}
+
 // The system hands out a large block as pages that it maps only when they are first
-// written (calloc relies on that for its zeros). Left so, the scratch memory of the
+// written (calloc relies on that for its zeros). Left so, the working memory of the
 // block-wise paths would be mapped in the first block of the first run, a page fault for
 // every page on the audio thread, each costing more than a whole block. A write of zero to
-// every page maps them here instead, where the engine allocates anyway.
+// every page maps them here instead, where the engine allocates anyway. (Calloc's memory
+// is zero already, so the write changes nothing in it.)
 void mapPagesNow (void* data, std::size_t bytes) noexcept
 {
-    constexpr std::size_t pageBytes = 4096; // the smallest page size: never skips a page
     auto* bytesToMap = static_cast<volatile unsigned char*> (data);
     if (bytesToMap == nullptr || bytes == 0)
         return;
@@ -338,13 +347,8 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
     fadeOutSamples = roundToSamples ((double) (sampleRate * fadeOutSeconds));
 
     const int scratch = juce::jmax (maxBlockSize, minimumScratchSamples);
-    if (wetBuffer.getNumChannels() != numChannels || wetBuffer.getNumSamples() != scratch)
-    {
-        wetBuffer.setSize (numChannels, scratch, false, false, false);
-        dryBuffer.setSize (numChannels, scratch, false, false, false);
-    }
-    ensureScratch (scratch);
-    mapScratchNow();
+    ensureBlockMemory (scratch);
+    layOutRows (scratch);
 
     spinupCrossfadeSamples = roundToSamples ((double) (spinupCrossfadeSeconds * sampleRate));
     recomputeLength();
@@ -375,39 +379,45 @@ void OstrelSpindownBase::setMaxBlockSize (int newMaxBlockSize)
 {
     maxBlockSize = newMaxBlockSize;
     const int scratch = juce::jmax (maxBlockSize, minimumScratchSamples);
-    wetBuffer.setSize (numChannels, scratch, false, false, true);
-    dryBuffer.setSize (numChannels, scratch, false, false, true);
-    ensureScratch (scratch);
-    mapScratchNow();
+    ensureBlockMemory (scratch);
+    layOutRows (scratch);
 }
 
-void OstrelSpindownBase::ensureScratch (int numSamples)
+void OstrelSpindownBase::ensureBlockMemory (int numSamples)
 {
-    if (numSamples <= scratchCapacity)
+    if (numSamples > blockCapacity || numChannels > blockChannels)
+    {
+        const int capacity = roundUpToBatch (juce::jmax (1, numSamples));
+        const int rows = 2 * numChannels + workRows;
+        const auto floats = (std::size_t) rows * (std::size_t) capacity;
+        constexpr std::size_t pageFloats = pageBytes / sizeof (float);
+
+        blockMemory.allocate (floats + pageFloats, true);
+        const auto address = reinterpret_cast<std::uintptr_t> (blockMemory.get());
+        blockRows = reinterpret_cast<float*> ((address + pageBytes - 1) & ~(std::uintptr_t) (pageBytes - 1));
+        mapPagesNow (blockRows, floats * sizeof (float));
+
+        channelRows.allocate ((std::size_t) (2 * numChannels), false);
+        blockCapacity = capacity;
+        blockChannels = numChannels;
+        rowLength = 0; // the rows must be laid out again
+    }
+}
+
+void OstrelSpindownBase::layOutRows (int numSamples)
+{
+    // JUCE points a buffer at up to 31 channels without allocating (and needs an array of its
+    // own beyond that): engines with more channels keep the rows of the longest block.
+    const int length = numChannels < 32 ? roundUpToBatch (juce::jmax (1, numSamples)) : blockCapacity;
+    if (length == rowLength)
         return;
 
-    // Rounded up to whole vectors so the block-wise paths may store full lanes.
-    const int capacity = (numSamples + widestSolverBatch - 1) / widestSolverBatch * widestSolverBatch;
-    speedScratch.allocate ((size_t) capacity, true);
-    heightScratch.allocate ((size_t) capacity, true);
-    indexScratch.allocate ((size_t) capacity, true);
-    fractionScratch.allocate ((size_t) capacity, true);
-    coefficientScratch.allocate ((size_t) capacity * 6, true);
-    scratchCapacity = capacity;
-}
+    rowLength = length;
+    for (int row = 0; row < 2 * numChannels; ++row)
+        channelRows[row] = blockRows + (std::size_t) row * (std::size_t) rowLength;
 
-void OstrelSpindownBase::mapScratchNow()
-{
-    const auto rows = (size_t) scratchCapacity;
-    mapPagesNow (speedScratch.get(), rows * sizeof (float));
-    mapPagesNow (heightScratch.get(), rows * sizeof (float));
-    mapPagesNow (indexScratch.get(), rows * sizeof (int));
-    mapPagesNow (fractionScratch.get(), rows * sizeof (float));
-    mapPagesNow (coefficientScratch.get(), rows * 6 * sizeof (float));
-
-    for (auto* buffer : { &wetBuffer, &dryBuffer })
-        for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
-            mapPagesNow (buffer->getWritePointer (ch), (size_t) buffer->getNumSamples() * sizeof (float));
+    dryBuffer.setDataToReferTo (channelRows.get(), numChannels, rowLength);
+    wetBuffer.setDataToReferTo (channelRows.get() + numChannels, numChannels, rowLength);
 }
 
 void OstrelSpindownBase::reset()
@@ -553,7 +563,7 @@ void OstrelSpindownBase::evaluateHeights (int firstPosition, int count, float* h
 
 void OstrelSpindownBase::evaluateSpeeds (int firstPosition, int count, float* speeds) const
 {
-    solveBlockwise (firstPosition, count, heightScratch.get(), speeds);
+    solveBlockwise (firstPosition, count, heightRow(), speeds);
 }
 
 //==============================================================================
@@ -588,9 +598,8 @@ void OstrelSpindownBase::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    ensureScratch (n);
-    wetBuffer.setSize (c, n, false, false, true);
-    dryBuffer.setSize (c, n, false, false, true);
+    ensureBlockMemory (n);
+    layOutRows (n);
     for (int ch = 0; ch < c; ++ch)
         dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
 
