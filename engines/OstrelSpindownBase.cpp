@@ -101,24 +101,33 @@ SPINDOWN_INLINE void curveHeightsAt (const CurveShape& c, const T (&position)[G]
     if constexpr (spindown::isVector<T>)
     {
         // The lanes hold consecutive positions, so their x values are monotonic and the
-        // first and last lane bound all the others. Near the top of the bisection tree
-        // every lane takes the same branch at the same midpoint: walk those levels once
-        // with single values (the same operations a lane performs) and let the lanes
-        // take over where they part.
+        // first and last lane that still need solving bound all the others that do (lanes
+        // on an end point of the curve take their parameter from it, whatever the
+        // bisection does; they gather at the ends of the batch, as at the start of every
+        // run). Near the top of the bisection tree every such lane takes the same branch
+        // at the same midpoint: walk those levels once with single values (the same
+        // operations a lane performs) and let the lanes take over where they part.
         constexpr int lanes = (int) (sizeof (T) / sizeof (float));
-        const float xa = x[0][0], xb = x[G - 1][lanes - 1];
         const auto near = [] (float v, float target, float tolerance) { return spindown::absolute (v - target) < tolerance; };
-        const bool bothAtStart = near (xa, c.startX, 1.0e-7f) && near (xb, c.startX, 1.0e-7f);
-        const bool bothAtEnd = near (xa, c.endX, 1.0e-7f) && near (xb, c.endX, 1.0e-7f);
-        const bool bothPending = ! near (xa, c.startX, 1.0e-7f) && ! near (xa, c.endX, 1.0e-7f)
-                              && ! near (xb, c.startX, 1.0e-7f) && ! near (xb, c.endX, 1.0e-7f);
+        const auto needsSolving = [&] (int lane)
+        {
+            const float v = x[lane / lanes][lane % lanes];
+            return ! near (v, c.startX, 1.0e-7f) && ! near (v, c.endX, 1.0e-7f);
+        };
 
-        if (bothAtStart || bothAtEnd)
+        int first = 0, last = G * lanes - 1;
+        while (first <= last && ! needsSolving (first))
+            ++first;
+        while (last > first && ! needsSolving (last))
+            --last;
+
+        if (first > last)
         {
             firstIteration = 16; // every lane sits on an end point: nothing to solve
         }
-        else if (bothPending)
+        else
         {
+            const float xa = x[first / lanes][first % lanes], xb = x[last / lanes][last % lanes];
             auto& cache = validCache (c);
             float sharedLow = 0.0f, sharedHigh = 1.0f, sharedT = 0.5f;
             for (; firstIteration < 16; ++firstIteration)
@@ -746,21 +755,39 @@ void OstrelSpindownBase::crossfadeWithDry (juce::AudioBuffer<float>& buffer, int
     const int k = juce::jmax (0, l - remaining);
     const int channels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels(), numChannels);
 
+    // The gains once for all channels, a vector at a time, then one plain loop per channel
+    // and direction over buffers that cannot overlap (the dry copy is the engine's own): both
+    // vectorise. The run's entry crossfade lies in the block that starts the run, and a
+    // division per sample and channel was a good part of that block's extra cost.
+    using V = spindown::Lanes;
+    float* __restrict gains = fadeGainRow();
+    for (int i = 0; i < m; i += spindown::laneCount)
+    {
+        spindown::LaneInts step;
+        for (int lane = 0; lane < spindown::laneCount; ++lane)
+            step[lane] = k + 1 + i + lane;
+        const V g = spindown::clampTo (__builtin_convertvector (step, V) / (float) l, 0.0f, 1.0f);
+        std::memcpy (gains + i, &g, sizeof (V));
+    }
+
     for (int ch = 0; ch < channels; ++ch)
     {
-        float* out = buffer.getWritePointer (ch);
-        const float* dry = dryBuffer.getReadPointer (ch);
-        const float* from = towardsDry ? out : dry;
-        const float* to = towardsDry ? dry : out;
+        float* __restrict out = buffer.getWritePointer (ch);
+        const float* __restrict dry = dryBuffer.getReadPointer (ch);
 
-        for (int i = 0; i < m; ++i)
+        if (towardsDry)
         {
-            const float g = juce::jlimit (0.0f, 1.0f, (float) (k + 1 + i) / (float) l);
-            out[i] = g * to[i] + (1.0f - g) * from[i];
-        }
+            for (int i = 0; i < m; ++i)
+                out[i] = gains[i] * dry[i] + (1.0f - gains[i]) * out[i];
 
-        if (towardsDry && m < numSamples)
-            juce::FloatVectorOperations::copy (out + m, dry + m, numSamples - m);
+            if (m < numSamples)
+                juce::FloatVectorOperations::copy (out + m, dry + m, numSamples - m);
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
+                out[i] = gains[i] * out[i] + (1.0f - gains[i]) * dry[i];
+        }
     }
 
     remaining -= m;

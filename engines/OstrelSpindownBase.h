@@ -273,7 +273,8 @@ protected:
     float* speedRow() const noexcept { return workRow (2); }
     float* heightRow() const noexcept { return workRow (3); }
     float* coefficientRows() const noexcept { return workRow (4); } // six rows
-    static constexpr int workRows = 10;
+    float* fadeGainRow() const noexcept { return workRow (10); }
+    static constexpr int workRows = 11;
     int rowLength = 0;
 
 private:

@@ -160,6 +160,42 @@ TEST (EngineBase, CurveEvaluationWalksTheCurveBothWays)
     }
 }
 
+// The block-wise solver gives every position exactly the height a single evaluation gives,
+// on every instruction-set path, also in batches where some positions sit on an end point
+// of the curve: the first batch of every run, the last ones, a run shorter than a batch.
+TEST (EngineBase, BlockSolverGivesExactlyTheSinglePositionHeights)
+{
+    const struct { Curve curve; int direction; } cases[] = {
+        { defaultCurve, 0 },
+        { defaultCurve, 1 },
+        { { 10, 90, 80, 5, 15, 100, 60, 20 }, 0 },  // x runs backwards: start right of end
+        { { 30, 0, 30, 50, 30, 50, 30, 100 }, 0 },  // no span: a one-sample run
+        { { 0, 0, 0.001f, 40, 0.002f, 60, 0.004f, 100 }, 1 }, // a run shorter than a batch
+    };
+    const int instructionSets = OstrelSpindownBase::activeInstructionSet();
+
+    for (int instructionSet = OstrelSpindownBase::instructionSetBaseline; instructionSet <= instructionSets; ++instructionSet)
+    {
+        OstrelSpindownBase::limitInstructionSet (instructionSet);
+        for (const auto& c : cases)
+        {
+            auto engine = makeEngine (SpindownEngineHost::studio, rate, 2, 512, c.curve);
+            engine->direction = c.direction;
+            const int length = engine->runLength;
+
+            for (const int first : { 0, 1, 37, length / 2, length - 100, length - 64, length - 1, length, length + 64 })
+            {
+                std::vector<float> heights (576);
+                engine->evaluateHeights (juce::jmax (0, first), 512, heights.data());
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (heights[(size_t) i], engine->evaluateCurve (juce::jmax (0, first) + i).y)
+                        << "instruction set " << instructionSet << ", run of " << length << ", position " << juce::jmax (0, first) + i;
+            }
+        }
+    }
+    OstrelSpindownBase::limitInstructionSet (OstrelSpindownBase::instructionSetAvx512);
+}
+
 TEST (EngineBase, UnpreparedEnginePassesAudioThroughAndRecordsNothing)
 {
     OstrelSpindownStudio engine;
