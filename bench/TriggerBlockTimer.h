@@ -248,7 +248,7 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
     }
 
     std::vector<double> ratios, triggerUs, runningUs;
-    double rawMax = 0.0;
+    double rawMax = 0.0, firstRatio = -1.0;
     long waits = 0, pageFaults = 0;
     int lost = 0;
 
@@ -273,6 +273,8 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
             continue;
         }
 
+        if (e == 0)
+            firstRatio = best->ratio;
         ratios.push_back (best->ratio);
         triggerUs.push_back (best->triggerUs);
         runningUs.push_back (best->runningUs);
@@ -289,7 +291,8 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
     state.counters["trigger_us_median"] = median (triggerUs);
     state.counters["trigger_us_max"] = *std::max_element (triggerUs.begin(), triggerUs.end());
     state.counters["running_us"] = median (runningUs);
-    state.counters["first_ratio"] = ratios.front();
+    if (firstRatio >= 0.0)
+        state.counters["first_ratio"] = firstRatio; // missing when every instance's first run was switched out
     state.counters["ratio_max_raw"] = rawMax;
     state.counters["trigger_page_faults"] = (double) pageFaults;
     state.counters["trigger_waits"] = (double) waits;
