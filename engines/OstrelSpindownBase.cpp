@@ -361,6 +361,12 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
 
     spinupCrossfadeSamples = roundToSamples ((double) (spinupCrossfadeSeconds * sampleRate));
     recomputeLength();
+
+    // The block solver, the largest part of the code that runs only during a run, would
+    // otherwise have its pages mapped by the block that starts the first run. One solve maps
+    // them here and changes nothing: it writes only the height row and the solver's cache.
+    evaluateHeights (0, widestSolverBatch, heightRow());
+
     onPrepared();
 }
 
