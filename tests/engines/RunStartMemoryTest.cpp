@@ -36,6 +36,9 @@ class RunStartMemory : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P (RunStartMemory, FirstRunTouchesNoMemoryForTheFirstTime)
 {
+#if defined (__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers map their own bookkeeping (shadow memory, type caches) on first use";
+#endif
     const auto [flavour, blockSize] = GetParam();
     const float rate = 48000.0f;
     auto engine = makeEngine (flavour, rate, 2, blockSize);
