@@ -400,7 +400,8 @@ void OstrelSpindownBase::setMaxBlockSize (int newMaxBlockSize)
 
 void OstrelSpindownBase::ensureBlockMemory (int numSamples)
 {
-    if (numSamples > blockCapacity || numChannels > blockChannels)
+    // A new channel count moves every row: it gets memory (and a layout) of its own.
+    if (numSamples > blockCapacity || numChannels != blockChannels)
     {
         const int capacity = roundUpToBatch (juce::jmax (1, numSamples));
         const int rows = 2 * numChannels + workRows;

@@ -367,6 +367,31 @@ TEST (EngineBase, TransportStopWithoutARunIdlesAtOnce)
     EXPECT_EQ (engine->runPosition, 0);
 }
 
+TEST (EngineBase, RePreparingForAnotherChannelCountPlaysAsAFreshEngine)
+{
+    const struct { int from, to; } cases[] = { { 2, 1 }, { 1, 2 }, { 2, 3 } };
+    for (const auto& c : cases)
+    {
+        auto reused = makeEngine (SpindownEngineHost::studio, rate, c.from, 512);
+        reused->prepare (rate, c.to, 512);
+        auto fresh = makeEngine (SpindownEngineHost::studio, rate, c.to, 512);
+        for (const auto* buffer : { &reused->dryBuffer, &reused->wetBuffer })
+        {
+            EXPECT_EQ (buffer->getNumChannels(), c.to);
+            EXPECT_GE (buffer->getNumSamples(), OstrelSpindownBase::minimumScratchSamples);
+        }
+
+        // Blocks as long as the engine's working memory, so that nothing but the new
+        // channel count lays it out again.
+        const auto input = makeSignal (c.to, 4 * 8192, rate);
+        const auto render = [&] (OstrelSpindownBase& engine) {
+            return renderBlocks (input, { 8192 }, [&] (auto& b) { engine.process (b); },
+                                 [&] (int start) { if (start >= 8192) engine.setEngaged (true); });
+        };
+        EXPECT_EQ (render (*reused), render (*fresh)) << c.from << " to " << c.to << " channels";
+    }
+}
+
 TEST (EngineBase, BlocksWithOtherChannelCountsTouchOnlyTheCommonChannels)
 {
     auto engine = makeEngine (SpindownEngineHost::studio);
