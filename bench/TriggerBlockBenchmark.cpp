@@ -5,7 +5,11 @@
 // the two apart. 48 kHz stereo, the transport playing, blocks of 64 and 512 samples.
 // PluginBenchmark times the same through the built VST3 bundle.
 //
-// Pin it to one core for steady figures: taskset -c 3 build/bench/TriggerBlockBenchmark
+// Run it on one core at real-time priority, as a host runs its audio thread: on a busy
+// machine other processes otherwise share the core between blocks and sweep the caches,
+// which a block after a second of pass-through feels more than a running one.
+//   chrt -f 10 taskset -c 3 build/bench/TriggerBlockBenchmark
+//   chrt -f 10 taskset -c 3 build/bench/PluginBenchmark --benchmark_filter=triggerBlock
 
 #include "bench/BenchmarkMain.h"
 #include "bench/TriggerBlockTimer.h"
