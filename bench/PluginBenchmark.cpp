@@ -4,10 +4,13 @@
 // engine code, built into this program) side by side on the same material and reports the
 // time per block and realtime factor (seconds of audio per second of this thread's CPU time,
 // so one core) of each, and the plug-in's time over the engines' (BlockRunTimer.h). Also the
-// memory one instance costs (resident set growth around loading and preparing it).
+// memory one instance costs (resident set growth around loading and preparing it). And the
+// block in which "Spin Down" turns on against a running block (TriggerBlockTimer.h), with
+// the parameter change reaching the plug-in inside the process call, as from a DAW.
 
 #include "bench/BenchmarkMain.h"
 #include "bench/BlockRunTimer.h"
+#include "bench/TriggerBlockTimer.h"
 #include "tools/hostsupport/BuildPaths.h"
 #include "tools/hostsupport/HostedPlugin.h"
 
@@ -64,6 +67,33 @@ namespace
                                      });
     }
 
+    // The plug-in through the VST3 host: a parameter change reaches it inside the next
+    // process call, with that block.
+    struct HostedSubject final : triggerblock::Subject
+    {
+        explicit HostedSubject (std::unique_ptr<HostedPlugin> p) : plugin (std::move (p))
+        {
+            plugin->playHead().setPlaying (true);
+        }
+
+        void process (juce::AudioBuffer<float>& block) override { plugin->processBlock (block); }
+        void setSpinDown (bool on) override { plugin->setSpinDown (on); }
+
+        std::unique_ptr<HostedPlugin> plugin;
+    };
+
+    void triggerBlockThroughVst3 (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        triggerblock::timeEngagements (state, block, [block]() -> std::unique_ptr<triggerblock::Subject>
+        {
+            auto plugin = load (block);
+            if (plugin == nullptr)
+                return nullptr;
+            return std::make_unique<HostedSubject> (std::move (plugin));
+        });
+    }
+
     void memoryPerInstance (benchmark::State& state)
     {
         for (auto _ : state)
@@ -100,6 +130,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     blockrun::registerForEachSetting ("throughVst3", &throughVst3, 2.0);
+    triggerblock::registerForEachBlockSize ("triggerBlockThroughVst3", &triggerBlockThroughVst3);
 
     return runRegisteredBenchmarks (argc, argv);
 }

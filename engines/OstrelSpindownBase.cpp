@@ -101,24 +101,33 @@ SPINDOWN_INLINE void curveHeightsAt (const CurveShape& c, const T (&position)[G]
     if constexpr (spindown::isVector<T>)
     {
         // The lanes hold consecutive positions, so their x values are monotonic and the
-        // first and last lane bound all the others. Near the top of the bisection tree
-        // every lane takes the same branch at the same midpoint: walk those levels once
-        // with single values (the same operations a lane performs) and let the lanes
-        // take over where they part.
+        // first and last lane that still need solving bound all the others that do (lanes
+        // on an end point of the curve take their parameter from it, whatever the
+        // bisection does; they gather at the ends of the batch, as at the start of every
+        // run). Near the top of the bisection tree every such lane takes the same branch
+        // at the same midpoint: walk those levels once with single values (the same
+        // operations a lane performs) and let the lanes take over where they part.
         constexpr int lanes = (int) (sizeof (T) / sizeof (float));
-        const float xa = x[0][0], xb = x[G - 1][lanes - 1];
         const auto near = [] (float v, float target, float tolerance) { return spindown::absolute (v - target) < tolerance; };
-        const bool bothAtStart = near (xa, c.startX, 1.0e-7f) && near (xb, c.startX, 1.0e-7f);
-        const bool bothAtEnd = near (xa, c.endX, 1.0e-7f) && near (xb, c.endX, 1.0e-7f);
-        const bool bothPending = ! near (xa, c.startX, 1.0e-7f) && ! near (xa, c.endX, 1.0e-7f)
-                              && ! near (xb, c.startX, 1.0e-7f) && ! near (xb, c.endX, 1.0e-7f);
+        const auto needsSolving = [&] (int lane)
+        {
+            const float v = x[lane / lanes][lane % lanes];
+            return ! near (v, c.startX, 1.0e-7f) && ! near (v, c.endX, 1.0e-7f);
+        };
 
-        if (bothAtStart || bothAtEnd)
+        int first = 0, last = G * lanes - 1;
+        while (first <= last && ! needsSolving (first))
+            ++first;
+        while (last > first && ! needsSolving (last))
+            --last;
+
+        if (first > last)
         {
             firstIteration = 16; // every lane sits on an end point: nothing to solve
         }
-        else if (bothPending)
+        else
         {
+            const float xa = x[first / lanes][first % lanes], xb = x[last / lanes][last % lanes];
             auto& cache = validCache (c);
             float sharedLow = 0.0f, sharedHigh = 1.0f, sharedT = 0.5f;
             for (; firstIteration < 16; ++firstIteration)
@@ -266,6 +275,32 @@ int detectInstructionSet() noexcept
     return OstrelSpindownBase::instructionSetBaseline;
 }
 
+constexpr std::size_t pageBytes = 4096; // the smallest page size: touching each never skips one
+
+// Rounded up to whole vectors of the widest solver batch, so the block-wise paths may store full lanes.
+int roundUpToBatch (int numSamples) noexcept
+{
+    constexpr int batch = OstrelSpindownBase::widestSolverBatch;
+    return (numSamples + batch - 1) / batch * batch;
+}
+
+// The system hands out a large block as pages that it maps only when they are first
+// written (calloc relies on that for its zeros). Left so, the working memory of the
+// block-wise paths would be mapped in the first block of the first run, a page fault for
+// every page on the audio thread, each costing more than a whole block. A write of zero to
+// every page maps them here instead, where the engine allocates anyway. (Calloc's memory
+// is zero already, so the write changes nothing in it.)
+void mapPagesNow (void* data, std::size_t bytes) noexcept
+{
+    auto* bytesToMap = static_cast<volatile unsigned char*> (data);
+    if (bytesToMap == nullptr || bytes == 0)
+        return;
+
+    for (std::size_t offset = 0; offset < bytes; offset += pageBytes)
+        bytesToMap[offset] = 0;
+    bytesToMap[bytes - 1] = 0;
+}
+
 // Decided when the library loads, never on the audio thread.
 const int availableInstructionSet = detectInstructionSet();
 int instructionSetLimit = OstrelSpindownBase::instructionSetAvx512;
@@ -321,15 +356,17 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
     fadeOutSamples = roundToSamples ((double) (sampleRate * fadeOutSeconds));
 
     const int scratch = juce::jmax (maxBlockSize, minimumScratchSamples);
-    if (wetBuffer.getNumChannels() != numChannels || wetBuffer.getNumSamples() != scratch)
-    {
-        wetBuffer.setSize (numChannels, scratch, false, false, false);
-        dryBuffer.setSize (numChannels, scratch, false, false, false);
-    }
-    ensureScratch (scratch);
+    ensureBlockMemory (scratch);
+    layOutRows (scratch);
 
     spinupCrossfadeSamples = roundToSamples ((double) (spinupCrossfadeSeconds * sampleRate));
     recomputeLength();
+
+    // The block solver, the largest part of the code that runs only during a run, would
+    // otherwise have its pages mapped by the block that starts the first run. One solve maps
+    // them here and changes nothing: it writes only the height row and the solver's cache.
+    evaluateHeights (0, widestSolverBatch, heightRow());
+
     onPrepared();
 }
 
@@ -357,24 +394,46 @@ void OstrelSpindownBase::setMaxBlockSize (int newMaxBlockSize)
 {
     maxBlockSize = newMaxBlockSize;
     const int scratch = juce::jmax (maxBlockSize, minimumScratchSamples);
-    wetBuffer.setSize (numChannels, scratch, false, false, true);
-    dryBuffer.setSize (numChannels, scratch, false, false, true);
-    ensureScratch (scratch);
+    ensureBlockMemory (scratch);
+    layOutRows (scratch);
 }
 
-void OstrelSpindownBase::ensureScratch (int numSamples)
+void OstrelSpindownBase::ensureBlockMemory (int numSamples)
 {
-    if (numSamples <= scratchCapacity)
+    // A new channel count moves every row: it gets memory (and a layout) of its own.
+    if (numSamples > blockCapacity || numChannels != blockChannels)
+    {
+        const int capacity = roundUpToBatch (juce::jmax (1, numSamples));
+        const int rows = 2 * numChannels + workRows;
+        const auto floats = (std::size_t) rows * (std::size_t) capacity;
+        constexpr std::size_t pageFloats = pageBytes / sizeof (float);
+
+        blockMemory.allocate (floats + pageFloats, true);
+        const auto address = reinterpret_cast<std::uintptr_t> (blockMemory.get());
+        blockRows = reinterpret_cast<float*> ((address + pageBytes - 1) & ~(std::uintptr_t) (pageBytes - 1));
+        mapPagesNow (blockRows, floats * sizeof (float));
+
+        channelRows.allocate ((std::size_t) (2 * numChannels), false);
+        blockCapacity = capacity;
+        blockChannels = numChannels;
+        rowLength = 0; // the rows must be laid out again
+    }
+}
+
+void OstrelSpindownBase::layOutRows (int numSamples)
+{
+    // JUCE points a buffer at up to 31 channels without allocating (and needs an array of its
+    // own beyond that): engines with more channels keep the rows of the longest block.
+    const int length = numChannels < 32 ? roundUpToBatch (juce::jmax (1, numSamples)) : blockCapacity;
+    if (length == rowLength)
         return;
 
-    // Rounded up to whole vectors so the block-wise paths may store full lanes.
-    const int capacity = (numSamples + widestSolverBatch - 1) / widestSolverBatch * widestSolverBatch;
-    speedScratch.allocate ((size_t) capacity, true);
-    heightScratch.allocate ((size_t) capacity, true);
-    indexScratch.allocate ((size_t) capacity, true);
-    fractionScratch.allocate ((size_t) capacity, true);
-    coefficientScratch.allocate ((size_t) capacity * 6, true);
-    scratchCapacity = capacity;
+    rowLength = length;
+    for (int row = 0; row < 2 * numChannels; ++row)
+        channelRows[row] = blockRows + (std::size_t) row * (std::size_t) rowLength;
+
+    dryBuffer.setDataToReferTo (channelRows.get(), numChannels, rowLength);
+    wetBuffer.setDataToReferTo (channelRows.get() + numChannels, numChannels, rowLength);
 }
 
 void OstrelSpindownBase::reset()
@@ -520,7 +579,7 @@ void OstrelSpindownBase::evaluateHeights (int firstPosition, int count, float* h
 
 void OstrelSpindownBase::evaluateSpeeds (int firstPosition, int count, float* speeds) const
 {
-    solveBlockwise (firstPosition, count, heightScratch.get(), speeds);
+    solveBlockwise (firstPosition, count, heightRow(), speeds);
 }
 
 //==============================================================================
@@ -555,9 +614,8 @@ void OstrelSpindownBase::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    ensureScratch (n);
-    wetBuffer.setSize (c, n, false, false, true);
-    dryBuffer.setSize (c, n, false, false, true);
+    ensureBlockMemory (n);
+    layOutRows (n);
     for (int ch = 0; ch < c; ++ch)
         dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
 
@@ -704,21 +762,39 @@ void OstrelSpindownBase::crossfadeWithDry (juce::AudioBuffer<float>& buffer, int
     const int k = juce::jmax (0, l - remaining);
     const int channels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels(), numChannels);
 
+    // The gains once for all channels, a vector at a time, then one plain loop per channel
+    // and direction over buffers that cannot overlap (the dry copy is the engine's own): both
+    // vectorise. The run's entry crossfade lies in the block that starts the run, and a
+    // division per sample and channel was a good part of that block's extra cost.
+    using V = spindown::Lanes;
+    float* __restrict gains = fadeGainRow();
+    for (int i = 0; i < m; i += spindown::laneCount)
+    {
+        spindown::LaneInts step;
+        for (int lane = 0; lane < spindown::laneCount; ++lane)
+            step[lane] = k + 1 + i + lane;
+        const V g = spindown::clampTo (__builtin_convertvector (step, V) / (float) l, 0.0f, 1.0f);
+        std::memcpy (gains + i, &g, sizeof (V));
+    }
+
     for (int ch = 0; ch < channels; ++ch)
     {
-        float* out = buffer.getWritePointer (ch);
-        const float* dry = dryBuffer.getReadPointer (ch);
-        const float* from = towardsDry ? out : dry;
-        const float* to = towardsDry ? dry : out;
+        float* __restrict out = buffer.getWritePointer (ch);
+        const float* __restrict dry = dryBuffer.getReadPointer (ch);
 
-        for (int i = 0; i < m; ++i)
+        if (towardsDry)
         {
-            const float g = juce::jlimit (0.0f, 1.0f, (float) (k + 1 + i) / (float) l);
-            out[i] = g * to[i] + (1.0f - g) * from[i];
-        }
+            for (int i = 0; i < m; ++i)
+                out[i] = gains[i] * dry[i] + (1.0f - gains[i]) * out[i];
 
-        if (towardsDry && m < numSamples)
-            juce::FloatVectorOperations::copy (out + m, dry + m, numSamples - m);
+            if (m < numSamples)
+                juce::FloatVectorOperations::copy (out + m, dry + m, numSamples - m);
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
+                out[i] = gains[i] * out[i] + (1.0f - gains[i]) * dry[i];
+        }
     }
 
     remaining -= m;

@@ -81,7 +81,7 @@ public:
     // count rounded up to a multiple of 64.
     void evaluateHeights (int firstPosition, int count, float* heights) const;
     // Playback speeds of those positions, each clamped to [minimumSpeed, 1]; also leaves
-    // their heights in heightScratch.
+    // their heights in the height row (count at most the current row length).
     void evaluateSpeeds (int firstPosition, int count, float* speeds) const;
 
     // The block-wise solvers use the widest vectors the processor offers. Tests and
@@ -178,8 +178,8 @@ protected:
     template <typename Kernel, typename SpeedOf>
     void renderBlockwise (int channels, int numSamples, Kernel& kernel, SpeedOf speedOf)
     {
-        int* index = indexScratch.get();
-        float* fraction = fractionScratch.get();
+        int* index = indexRow();
+        float* fraction = fractionRow();
         const int length = historyLength;
         int lowest = std::numeric_limits<int>::max(), highest = -1;
         int leadOverWriteHead = std::numeric_limits<int>::min(); // largest index[i] - i
@@ -195,7 +195,7 @@ protected:
             advanceReadHead (speedOf (i));
         }
 
-        kernel.prepare (fraction, numSamples, coefficientScratch.get(), scratchCapacity);
+        kernel.prepare (fraction, numSamples, coefficientRows(), rowLength);
 
         constexpr int before = Kernel::tapsBefore;
         constexpr int taps = Kernel::taps;
@@ -260,19 +260,42 @@ protected:
             writeIndex -= length;
     }
 
-    // Per-block scratch of the block-wise paths, sized with the other scratch buffers.
     // The ring's storage: `history` refers to it.
     RingMemory ringMemory;
     juce::HeapBlock<float*> ringChannels;
-    juce::HeapBlock<int> indexScratch;
-    juce::HeapBlock<float> fractionScratch;
-    juce::HeapBlock<float> coefficientScratch; // six rows of scratchCapacity
-    juce::HeapBlock<float> speedScratch;
-    juce::HeapBlock<float> heightScratch;
-    int scratchCapacity = 0;
+
+    // Rows of the block-wise paths in the block's working memory (see blockMemory), each
+    // rowLength floats: the block's length rounded up to whole vectors, so that full lanes
+    // may be stored.
+    float* workRow (int row) const noexcept { return blockRows + (std::size_t) (2 * numChannels + row) * (std::size_t) rowLength; }
+    int* indexRow() const noexcept { return reinterpret_cast<int*> (workRow (0)); }
+    float* fractionRow() const noexcept { return workRow (1); }
+    float* speedRow() const noexcept { return workRow (2); }
+    float* heightRow() const noexcept { return workRow (3); }
+    float* coefficientRows() const noexcept { return workRow (4); } // six rows
+    float* fadeGainRow() const noexcept { return workRow (10); }
+    static constexpr int workRows = 11;
+    int rowLength = 0;
 
 private:
-    void ensureScratch (int numSamples);
+    // Everything a block works on besides the ring lies in one page-aligned block of memory:
+    // the dry copy of the input first (every block writes it, also while audio only passes
+    // through), the read head's output next, then the work rows. The rows are laid out anew
+    // for each block length, packed one after another: a block of 64 stereo samples fits in
+    // one page. The block that starts a run (after a long stretch of pass-through) thus
+    // finds its memory in a page that the block before it used, rather than in a dozen
+    // pages that have dropped out of the caches and the TLB since the last run.
+    juce::HeapBlock<float> blockMemory;
+    float* blockRows = nullptr;          // page-aligned, inside blockMemory
+    int blockCapacity = 0;               // longest block the memory holds
+    int blockChannels = 0;               // channels it was allocated for
+    juce::HeapBlock<float*> channelRows; // dry rows, then wet rows
+
+    // Allocates and maps the working memory for blocks of up to numSamples (see
+    // mapPagesNow); it then needs laying out.
+    void ensureBlockMemory (int numSamples);
+    // Points the rows (and dryBuffer and wetBuffer) at the layout for blocks of numSamples.
+    void layOutRows (int numSamples);
     void allocateRing (int length);
     void applySpindownFade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
     void applySpinupCrossfade (juce::AudioBuffer<float>& buffer, int channels, int numSamples);

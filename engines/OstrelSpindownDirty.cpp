@@ -140,10 +140,10 @@ void OstrelSpindownDirty::postProcess (juce::AudioBuffer<float>& buffer, int num
         return;
     }
 
-    // Block-wise: the heights of this block are in heightScratch.
-    const float* heights = heightScratch.get();
-    float* drives = coefficientScratch.get() + 2 * scratchCapacity;
-    float* norms = coefficientScratch.get() + 3 * scratchCapacity;
+    // Block-wise: the heights of this block are in the height row.
+    const float* heights = heightRow();
+    float* drives = coefficientRows() + 2 * rowLength;
+    float* norms = coefficientRows() + 3 * rowLength;
     float* const* outputs = buffer.getArrayOfWritePointers();
 
     switch (activeInstructionSet())
@@ -160,10 +160,10 @@ void OstrelSpindownDirty::renderReadHead (int channels, int numSamples)
 {
     beginBlock (numSamples);
 
-    float* heights = heightScratch.get();
-    float* speeds = speedScratch.get();
-    float* phases1 = coefficientScratch.get();
-    float* phases2 = coefficientScratch.get() + scratchCapacity;
+    float* heights = heightRow();
+    float* speeds = speedRow();
+    float* phases1 = coefficientRows();
+    float* phases2 = coefficientRows() + rowLength;
     evaluateHeights (runPosition, numSamples, heights);
 
     // The phases advance on locals so the loop stays in registers.

@@ -51,6 +51,6 @@ protected:
 
 private:
     void advancePhases() noexcept;
-    // Set while heightScratch holds this block's curve heights (block-wise path).
+    // Set while the height row holds this block's curve heights (block-wise path).
     bool heightsOfBlockReady = false;
 };

@@ -32,7 +32,7 @@ void OstrelSpindownMechanical::renderReadHead (int channels, int numSamples)
     beginBlock (numSamples);
 
     using V = spindown::Lanes;
-    float* speeds = speedScratch.get();
+    float* speeds = speedRow();
     for (int i = 0; i < numSamples; i += spindown::laneCount)
     {
         spindown::LaneInts index;

@@ -22,7 +22,7 @@ float OstrelSpindownStudio::readSample (int channel, int index, float fraction)
 void OstrelSpindownStudio::renderReadHead (int channels, int numSamples)
 {
     beginBlock (numSamples);
-    float* speeds = speedScratch.get();
+    float* speeds = speedRow();
     evaluateSpeeds (runPosition, numSamples, speeds);
 
     LagrangeKernel kernel;

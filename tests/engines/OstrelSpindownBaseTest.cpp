@@ -160,6 +160,42 @@ TEST (EngineBase, CurveEvaluationWalksTheCurveBothWays)
     }
 }
 
+// The block-wise solver gives every position exactly the height a single evaluation gives,
+// on every instruction-set path, also in batches where some positions sit on an end point
+// of the curve: the first batch of every run, the last ones, a run shorter than a batch.
+TEST (EngineBase, BlockSolverGivesExactlyTheSinglePositionHeights)
+{
+    const struct { Curve curve; int direction; } cases[] = {
+        { defaultCurve, 0 },
+        { defaultCurve, 1 },
+        { { 10, 90, 80, 5, 15, 100, 60, 20 }, 0 },  // x runs backwards: start right of end
+        { { 30, 0, 30, 50, 30, 50, 30, 100 }, 0 },  // no span: a one-sample run
+        { { 0, 0, 0.001f, 40, 0.002f, 60, 0.004f, 100 }, 1 }, // a run shorter than a batch
+    };
+    const int instructionSets = OstrelSpindownBase::activeInstructionSet();
+
+    for (int instructionSet = OstrelSpindownBase::instructionSetBaseline; instructionSet <= instructionSets; ++instructionSet)
+    {
+        OstrelSpindownBase::limitInstructionSet (instructionSet);
+        for (const auto& c : cases)
+        {
+            auto engine = makeEngine (SpindownEngineHost::studio, rate, 2, 512, c.curve);
+            engine->direction = c.direction;
+            const int length = engine->runLength;
+
+            for (const int first : { 0, 1, 37, length / 2, length - 100, length - 64, length - 1, length, length + 64 })
+            {
+                std::vector<float> heights (576);
+                engine->evaluateHeights (juce::jmax (0, first), 512, heights.data());
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (heights[(size_t) i], engine->evaluateCurve (juce::jmax (0, first) + i).y)
+                        << "instruction set " << instructionSet << ", run of " << length << ", position " << juce::jmax (0, first) + i;
+            }
+        }
+    }
+    OstrelSpindownBase::limitInstructionSet (OstrelSpindownBase::instructionSetAvx512);
+}
+
 TEST (EngineBase, UnpreparedEnginePassesAudioThroughAndRecordsNothing)
 {
     OstrelSpindownStudio engine;
@@ -329,6 +365,31 @@ TEST (EngineBase, TransportStopWithoutARunIdlesAtOnce)
     engine->stopWithShortFade();
     EXPECT_EQ (engine->stopFadeRemaining, 0);
     EXPECT_EQ (engine->runPosition, 0);
+}
+
+TEST (EngineBase, RePreparingForAnotherChannelCountPlaysAsAFreshEngine)
+{
+    const struct { int from, to; } cases[] = { { 2, 1 }, { 1, 2 }, { 2, 3 } };
+    for (const auto& c : cases)
+    {
+        auto reused = makeEngine (SpindownEngineHost::studio, rate, c.from, 512);
+        reused->prepare (rate, c.to, 512);
+        auto fresh = makeEngine (SpindownEngineHost::studio, rate, c.to, 512);
+        for (const auto* buffer : { &reused->dryBuffer, &reused->wetBuffer })
+        {
+            EXPECT_EQ (buffer->getNumChannels(), c.to);
+            EXPECT_GE (buffer->getNumSamples(), OstrelSpindownBase::minimumScratchSamples);
+        }
+
+        // Blocks as long as the engine's working memory, so that nothing but the new
+        // channel count lays it out again.
+        const auto input = makeSignal (c.to, 4 * 8192, rate);
+        const auto render = [&] (OstrelSpindownBase& engine) {
+            return renderBlocks (input, { 8192 }, [&] (auto& b) { engine.process (b); },
+                                 [&] (int start) { if (start >= 8192) engine.setEngaged (true); });
+        };
+        EXPECT_EQ (render (*reused), render (*fresh)) << c.from << " to " << c.to << " channels";
+    }
 }
 
 TEST (EngineBase, BlocksWithOtherChannelCountsTouchOnlyTheCommonChannels)
