@@ -56,6 +56,7 @@ def main():
     write("wrong-magic", 0, b"VC2!" + blob(default)[4:])
     write("doctype", 1, b'<!DOCTYPE a [<!ENTITY e "&e;&e;">]><a>&e;</a>')
     write("not-xml", 1, b"\xff\xfe\x00garbage<<<>>>")
+    write("text-cut-reference", 1, default.replace("</PLUGINSTATE>", "&#x").encode("utf-8"))
 
 
 if __name__ == "__main__":

@@ -139,6 +139,12 @@ std::vector<RejectedBlob> rejectedBlobs()
     cases.push_back ({ "SelfReferencingEntity",
                        blobWithText ("<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><a>&e;</a>"), std::nullopt });
 
+    // A character reference cut off by the end of the text once made the library's parser
+    // read past the end of its string (found by the state fuzzer).
+    cases.push_back ({ "HexReferenceAtEndOfText", blobWithText ("<PLUGINSTATE version=\"1\">&#x"), std::nullopt });
+    cases.push_back ({ "HexReferenceAtEndOfAttribute", blobWithText ("<PLUGINSTATE version=\"&#x"), std::nullopt });
+    cases.push_back ({ "HexDigitsAtEndOfText", blobWithText ("<PLUGINSTATE version=\"1\">&#x4"), std::nullopt });
+
     cases.push_back ({ "ProcessingInstructionBeforeText",
                        blobWithText ("<PLUGINSTATE version=\"1\"><?p?>text</PLUGINSTATE>"), std::nullopt });
 
