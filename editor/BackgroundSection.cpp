@@ -14,12 +14,12 @@ BackgroundSection::BackgroundSection (PluginProcessorEditor& e)
     setOpaque (false);
     setBufferedToImage (true);
     setInterceptsMouseClicks (false, false);
-    startTimer (timerIntervalMs);
+    editor.sectionTimers.add (*this, timerIntervalMs);
 }
 
 BackgroundSection::~BackgroundSection()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
 }
 
 void BackgroundSection::timerCallback()

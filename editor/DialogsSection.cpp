@@ -10,12 +10,12 @@ DialogsSection::DialogsSection (PluginProcessorEditor& e)
     setInterceptsMouseClicks (false, false);
     setSize (1, 1);
     updateDialogs();
-    startTimer (timerIntervalMs);
+    editor.sectionTimers.add (*this, timerIntervalMs);
 }
 
 DialogsSection::~DialogsSection()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
     // Destroying a modal component ends its modal state; the request flags stay, so the
     // next editor opens the dialogs again.
     copyrightDialog.reset();

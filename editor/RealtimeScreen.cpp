@@ -32,12 +32,12 @@ RealtimeScreen::RealtimeScreen (PluginProcessorEditor& e)
 
     resized();
     repaint();
-    startTimer (timerIntervalMs);
+    editor.sectionTimers.add (*this, timerIntervalMs);
 }
 
 RealtimeScreen::~RealtimeScreen()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
     removeKeyListener (this);
     background.reset();
     topSection.reset();

@@ -2,9 +2,12 @@
 // loop, as Ardour does, and drives the plug-in's descriptors and timers from that loop: while
 // an editor is open, the plug-in's messages, timers and X events run only when the test runs
 // the loop. Two instances with their editors side by side on a virtual X desktop: closing
-// one instance's editor and deleting the instance leaves the other editor running. With no
-// editor left, the plug-in's own message thread runs again, and it sleeps until there is
-// work instead of waking every millisecond.
+// one instance's editor and deleting the instance leaves the other editor running. A host
+// that hides an editor's window without closing it gets an editor that neither polls nor
+// paints until shown again. With no editor left, the plug-in's own message thread runs
+// again, and it sleeps until there is work instead of waking every millisecond.
+//
+// OSTREL_TEST_BUNDLE=<path to a .vst3> runs the tests on another build of the plug-in.
 
 #include "tools/barehost/HostContext.h"
 #include "tools/barehost/HostFrame.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -93,7 +97,9 @@ namespace
         void SetUp() override
         {
             std::string error;
-            module = Vst3Module::load (OSTREL_VST3_BUNDLE, error);
+            // Another build of the plug-in may be tried, e.g. one without the JUCE patches.
+            const char* other = std::getenv ("OSTREL_TEST_BUNDLE");
+            module = Vst3Module::load (other != nullptr ? other : OSTREL_VST3_BUNDLE, error);
             ASSERT_NE (module, nullptr) << error;
         }
 
@@ -211,6 +217,50 @@ TEST_F (SharedRunLoopHost, ClosingOneInstancesEditorLeavesTheOtherEditorRunning)
     EXPECT_TRUE (loop.runUntil ([&] { return firstFrame->capture() == spindownPicture; }, repaintTimeoutMs))
         << "after the other instance went, the first editor stopped repainting";
     EXPECT_GT (loop.getNumEventHandlers(), 0) << "the plug-in no longer has the host's loop watch anything";
+}
+
+TEST_F (SharedRunLoopHost, AHiddenEditorLetsItsHostSleepAndCatchesUpWhenShownAgain)
+{
+    openDisplay();
+    auto* instance = addInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* frame = openEditor (*instance, 20, 20);
+    ASSERT_NE (frame, nullptr);
+
+    // The editor's picture in each mode.
+    const auto spindownPicture = waitUntilSettled (*frame);
+    ASSERT_FALSE (spindownPicture.empty());
+    ASSERT_TRUE (instance->setParameter ("Spin Down Mode", 1.0));
+    ASSERT_TRUE (loop.runUntil ([&] { return frame->capture() != spindownPicture; }, repaintTimeoutMs));
+    const auto spinupPicture = waitUntilSettled (*frame);
+    ASSERT_TRUE (instance->setParameter ("Spin Down Mode", 0.0));
+    ASSERT_TRUE (loop.runUntil ([&] { return frame->capture() == spindownPicture; }, repaintTimeoutMs));
+
+    // The host hides the window and keeps the view, as Ardour does when its plug-in window
+    // is closed. Polling and painting nothing, the editor soon leaves the host's loop almost
+    // idle: a few calls a second for the plug-in's slow housekeeping, where an editor that
+    // polls (or paints) every 16 ms makes thirty in half a second.
+    frame->hide();
+    constexpr int windowMs = 500;
+    constexpr std::uint64_t mostCallsWhenQuiet = 6;
+    constexpr int quietTimeoutMs = 10000;
+
+    std::uint64_t callsInLastWindow = 0;
+    const auto quiet = loop.runUntil ([&]
+    {
+        const auto before = loop.getNumDispatches();
+        loop.runFor (windowMs);
+        callsInLastWindow = loop.getNumDispatches() - before;
+        return callsInLastWindow <= mostCallsWhenQuiet;
+    }, quietTimeoutMs);
+    EXPECT_TRUE (quiet) << "the hidden editor still had the host's loop call it " << callsInLastWindow
+                        << " times in " << windowMs << " ms";
+
+    // Moved while hidden, shown again: the editor shows the new mode.
+    ASSERT_TRUE (instance->setParameter ("Spin Down Mode", 1.0));
+    frame->show();
+    EXPECT_TRUE (loop.runUntil ([&] { return frame->capture() == spinupPicture; }, repaintTimeoutMs))
+        << "the editor shown again did not show what changed while it was hidden";
 }
 
 TEST_F (SharedRunLoopHost, ClosingTheLastEditorStartsThePluginsOwnMessageThreadAgain)
