@@ -2,24 +2,72 @@
 
 #include <algorithm>
 
+SectionTimers::SectionTimers()
+    : ticker ([this] { tick(); })
+{
+}
+
 SectionTimers::~SectionTimers()
 {
-    // Every section takes its timer back before it goes.
+    ticker.stop();
+    // Every section takes its poll back before it goes.
     jassert (entries.empty());
 }
 
-void SectionTimers::add (juce::Timer& timer, int intervalMs)
+void SectionTimers::add (juce::Timer& section, int intervalMs)
 {
-    entries.push_back ({ &timer, intervalMs });
-    if (shown)
-        timer.startTimer (intervalMs);
+    entries.push_back ({ &section, intervalMs, intervalMs });
+    updateTicker();
 }
 
-void SectionTimers::remove (juce::Timer& timer)
+void SectionTimers::remove (juce::Timer& section)
 {
-    timer.stopTimer();
-    entries.erase (std::remove_if (entries.begin(), entries.end(), [&timer] (const Entry& e) { return e.timer == &timer; }),
+    section.stopTimer();
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [&section] (const Entry& e) { return e.section == &section; }),
                    entries.end());
+    updateTicker();
+}
+
+bool SectionTimers::isRegistered (const juce::Timer* section) const
+{
+    return std::any_of (entries.begin(), entries.end(), [section] (const Entry& e) { return e.section == section; });
+}
+
+// One tick at the shortest interval, while shown and while anyone polls.
+void SectionTimers::updateTicker()
+{
+    if (! shown || entries.empty())
+    {
+        ticker.stop();
+        return;
+    }
+
+    const auto shortest = std::min_element (entries.begin(), entries.end(),
+                                            [] (const Entry& a, const Entry& b) { return a.intervalMs < b.intervalMs; })
+                              ->intervalMs;
+    if (ticker.getInterval() != shortest)
+        ticker.start (shortest);
+}
+
+void SectionTimers::tick()
+{
+    const auto elapsed = ticker.getInterval();
+
+    // Walks a copy and skips a section that an earlier poll took back.
+    const auto current = entries;
+    for (const auto& e : current)
+    {
+        if (! isRegistered (e.section))
+            continue;
+
+        auto entry = std::find_if (entries.begin(), entries.end(), [&e] (const Entry& other) { return other.section == e.section; });
+        entry->dueInMs -= elapsed;
+        if (entry->dueInMs > 0)
+            continue;
+
+        entry->dueInMs = entry->intervalMs;
+        e.section->timerCallback();
+    }
 }
 
 void SectionTimers::setShown (bool shouldBeShown)
@@ -28,24 +76,22 @@ void SectionTimers::setShown (bool shouldBeShown)
         return;
 
     shown = shouldBeShown;
+    updateTicker();
 
     if (! shown)
-    {
-        for (const auto& e : entries)
-            e.timer->stopTimer();
         return;
-    }
 
-    // Walks a copy and skips a timer that an earlier poll took back.
+    // Shown again: every poll at once, so what shows is up to date.
     const auto current = entries;
     for (const auto& e : current)
     {
-        const auto stillThere = std::any_of (entries.begin(), entries.end(),
-                                             [&e] (const Entry& other) { return other.timer == e.timer; });
-        if (! stillThere)
+        if (! isRegistered (e.section))
             continue;
 
-        e.timer->startTimer (e.intervalMs);
-        e.timer->timerCallback();
+        for (auto& entry : entries)
+            if (entry.section == e.section)
+                entry.dueInMs = entry.intervalMs;
+
+        e.section->timerCallback();
     }
 }

@@ -1,13 +1,17 @@
 #pragma once
 
-// The editor sections' polls: each section's 16 ms timer runs only while the editor's
-// window is on the screen. A host may hide the window without closing the editor (Ardour
-// unmaps its plug-in window when the user closes it); the polls stop then, and when the
-// window shows again they start at once, each with one poll right away so what shows is
-// up to date. Sections hand their timer to add() instead of starting it, and take it back
-// with remove() before they go.
+// The editor sections' polls. Each section's 16 ms poll is its juce::Timer callback, but the
+// section does not start that timer: it hands it here, and one ticker of the editor's runs
+// every section's poll in the same tick, so the open editor wakes its host once per period,
+// not once per section (and, on Linux, once per period in all: see IntervalTicker). The polls run only while the editor's window is on the screen: a
+// host may hide the window without closing the editor (Ardour unmaps its plug-in window
+// when the user closes it); the polls stop then, and when the window shows again they run
+// at once and go on from there. Sections hand their timer to add() in their constructor
+// and take it back with remove() before they go.
 //
 // Message thread only.
+
+#include "platform/IntervalTicker.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,25 +20,31 @@
 class SectionTimers
 {
 public:
-    SectionTimers() = default;
+    SectionTimers();
     ~SectionTimers();
 
-    // Runs the timer at this interval whenever the window is shown (from now on, when it is).
-    void add (juce::Timer& timer, int intervalMs);
-    // Stops the timer and forgets it.
-    void remove (juce::Timer& timer);
+    // Runs the section's poll (its timerCallback) every intervalMs while the window shows.
+    void add (juce::Timer& section, int intervalMs);
+    // Forgets the section; its poll does not run again.
+    void remove (juce::Timer& section);
 
-    // Stops every timer, or starts every timer and polls once.
+    // Stops every poll, or runs every poll at once and goes on polling.
     void setShown (bool shouldBeShown);
     bool isShown() const noexcept { return shown; }
 
 private:
     struct Entry
     {
-        juce::Timer* timer;
+        juce::Timer* section;
         int intervalMs;
+        int dueInMs;
     };
 
+    void tick();
+    void updateTicker();
+    bool isRegistered (const juce::Timer* section) const;
+
+    IntervalTicker ticker;
     std::vector<Entry> entries;
     bool shown = true;
 

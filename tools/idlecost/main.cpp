@@ -8,7 +8,8 @@
 // idle (the pointer elsewhere); the editor hidden by the host (its window unmapped, the view
 // still attached, as Ardour hides a closed plug-in window); the editor closed again. It
 // prints each situation's median and its difference to the window without the plug-in, in
-// percent of one core. No audio is processed: this is the cost of the plug-in's threads,
+// percent of one core, with the process's wake-ups per second (all threads) and the calls
+// the host's run loop made into the plug-in per second. No audio is processed: this is the cost of the plug-in's threads,
 // timers and window traffic at rest.
 //
 // Needs an X server (DISPLAY), e.g.
@@ -41,11 +42,15 @@ namespace
     // Long enough for the plug-in's start-up second (its splash) to pass.
     constexpr int startupSettleMs = 1500;
     constexpr int settleMs = 500;
+    // JUCE keeps a window's painting resources (and the timer that would paint) for 3 s
+    // after its last paint.
+    constexpr int paintingSettleMs = 3500;
 
     struct Situation
     {
         std::string name;
         std::vector<CpuTimeMeter::Shares> windows;
+        std::vector<double> loopCallsPerSecond;
     };
 
     double median (std::vector<double> values)
@@ -135,16 +140,18 @@ int main (int argc, char** argv)
 
     const auto measure = [&] (const std::string& name)
     {
-        Situation s { name, {} };
+        Situation s { name, {}, {} };
         for (int r = 0; r < repeats; ++r)
         {
             CpuTimeMeter meter (xServer);
+            const auto callsBefore = loop.getNumDispatches();
             meter.start();
             loop.runFor (seconds * 1000);
             s.windows.push_back (meter.stop());
+            s.loopCallsPerSecond.push_back ((double) (loop.getNumDispatches() - callsBefore) / seconds);
             const auto& w = s.windows.back();
-            std::fprintf (stderr, "  %-44s window %d: host %.3f %%, X server %.3f %%, %.0f wake-ups/s\n",
-                          name.c_str(), r + 1, w.process, w.other, w.wakeUps);
+            std::fprintf (stderr, "  %-44s window %d: host %.3f %%, X server %.3f %%, %.0f wake-ups/s, %.0f loop calls/s\n",
+                          name.c_str(), r + 1, w.process, w.other, w.wakeUps, s.loopCallsPerSecond.back());
         }
         situations.push_back (s);
     };
@@ -170,11 +177,11 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "the editor did not open and paint\n");
         return 1;
     }
-    loop.runFor (settleMs);
+    loop.runFor (paintingSettleMs);
     measure ("editor open, idle");
 
     frame->hide();
-    loop.runFor (settleMs);
+    loop.runFor (paintingSettleMs);
     measure ("editor hidden (window unmapped, view kept)");
 
     frame->show();
@@ -193,13 +200,15 @@ int main (int argc, char** argv)
     const auto baseline = medianOf (situations.front(), &CpuTimeMeter::Shares::process);
     std::printf ("\nIdle cost, percent of one core, median of %d windows of %d s (X server pid %d)\n\n",
                  repeats, seconds, xServer);
-    std::printf ("%-44s %10s %12s %10s %12s\n", "situation", "host %", "minus none", "X server %", "wake-ups/s");
+    std::printf ("%-44s %10s %12s %10s %12s %12s\n", "situation", "host %", "minus none", "X server %", "wake-ups/s",
+                 "loop calls/s");
     for (const auto& s : situations)
     {
         const auto host = medianOf (s, &CpuTimeMeter::Shares::process);
         const auto x = medianOf (s, &CpuTimeMeter::Shares::other);
         const auto wakeUps = medianOf (s, &CpuTimeMeter::Shares::wakeUps);
-        std::printf ("%-44s %10.3f %12.3f %10.3f %12.0f\n", s.name.c_str(), host, host - baseline, x, wakeUps);
+        std::printf ("%-44s %10.3f %12.3f %10.3f %12.0f %12.0f\n", s.name.c_str(), host, host - baseline, x, wakeUps,
+                     median (s.loopCallsPerSecond));
     }
     return 0;
 }
