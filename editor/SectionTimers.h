@@ -2,12 +2,13 @@
 
 // The editor sections' polls. Each section's 16 ms poll is its juce::Timer callback, but the
 // section does not start that timer: it hands it here, and one ticker of the editor's runs
-// every section's poll in the same tick, so the open editor wakes its host once per period,
-// not once per section (and, on Linux, once per period in all: see IntervalTicker). The polls run only while the editor's window is on the screen: a
-// host may hide the window without closing the editor (Ardour unmaps its plug-in window
-// when the user closes it); the polls stop then, and when the window shows again they run
-// at once and go on from there. Sections hand their timer to add() in their constructor
-// and take it back with remove() before they go.
+// every section's poll in the same tick, so an open editor wakes its host once per period,
+// not once per section (on Linux once per period in all: see IntervalTicker). The polls run
+// only while the editor's window is on the screen: a host may hide the window without
+// closing the editor (Ardour unmaps its plug-in window when the user closes it); the polls
+// stop then, and when the window shows again they run at once and go on from there.
+// Sections hand their timer to add() in their constructor and take it back with remove()
+// before they go.
 //
 // Message thread only.
 
