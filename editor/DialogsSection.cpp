@@ -10,7 +10,9 @@ DialogsSection::DialogsSection (PluginProcessorEditor& e)
     setInterceptsMouseClicks (false, false);
     setSize (1, 1);
     updateDialogs();
-    editor.sectionTimers.add (*this, timerIntervalMs);
+    // An open dialog is a window of its own, still on the screen when the host hides the
+    // editor: its buttons must still close it.
+    editor.sectionTimers.add (*this, timerIntervalMs, [this] { return copyrightShown || savePresetShown; });
 }
 
 DialogsSection::~DialogsSection()

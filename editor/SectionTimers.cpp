@@ -14,9 +14,9 @@ SectionTimers::~SectionTimers()
     jassert (entries.empty());
 }
 
-void SectionTimers::add (juce::Timer& section, int intervalMs)
+void SectionTimers::add (juce::Timer& section, int intervalMs, std::function<bool()> pollsWhileHidden)
 {
-    entries.push_back ({ &section, intervalMs, intervalMs });
+    entries.push_back ({ &section, intervalMs, intervalMs, std::move (pollsWhileHidden) });
     updateTicker();
 }
 
@@ -33,19 +33,17 @@ bool SectionTimers::isRegistered (const juce::Timer* section) const
     return std::any_of (entries.begin(), entries.end(), [section] (const Entry& e) { return e.section == section; });
 }
 
-// One tick at the shortest interval, while shown and while anyone polls.
+// One tick at the shortest interval of the sections that poll now; none when none does.
 void SectionTimers::updateTicker()
 {
-    if (! shown || entries.empty())
-    {
-        ticker.stop();
-        return;
-    }
+    int shortest = 0;
+    for (const auto& e : entries)
+        if (e.polls (shown) && (shortest == 0 || e.intervalMs < shortest))
+            shortest = e.intervalMs;
 
-    const auto shortest = std::min_element (entries.begin(), entries.end(),
-                                            [] (const Entry& a, const Entry& b) { return a.intervalMs < b.intervalMs; })
-                              ->intervalMs;
-    if (ticker.getInterval() != shortest)
+    if (shortest == 0)
+        ticker.stop();
+    else if (ticker.getInterval() != shortest)
         ticker.start (shortest);
 }
 
@@ -61,6 +59,9 @@ void SectionTimers::tick()
             continue;
 
         auto entry = std::find_if (entries.begin(), entries.end(), [&e] (const Entry& other) { return other.section == e.section; });
+        if (! entry->polls (shown))
+            continue;
+
         entry->dueInMs -= elapsed;
         if (entry->dueInMs > 0)
             continue;
@@ -68,6 +69,10 @@ void SectionTimers::tick()
         entry->dueInMs = entry->intervalMs;
         e.section->timerCallback();
     }
+
+    // While hidden, the last section that needed its polls may no longer need them.
+    if (! shown)
+        updateTicker();
 }
 
 void SectionTimers::setShown (bool shouldBeShown)

@@ -2,8 +2,9 @@
 // polls ask the X server nothing (counted at the server); the logo's build-date hint still
 // works while the pointer is over it; and when the host hides its window without closing the
 // editor (Ardour does), the sections stop polling, and start again with a poll at once
-// when the window shows.
+// when the window shows; a dialog left open meanwhile still closes from its buttons.
 
+#include "editor/DialogsSection.h"
 #include "editor/Infobar.h"
 #include "processor/DiagnosticsReport.h"
 
@@ -102,4 +103,26 @@ TEST_F (EditorAtRestOnScreen, AHiddenHostWindowStopsThePollsAndShowingItPollsAtO
     ASSERT_TRUE (runMessageLoopUntil ([this] { return editor->sectionTimers.isShown(); }, 2000))
         << "the editor did not notice its host window coming back";
     EXPECT_EQ (bar->getShownText(), "Changed while hidden") << "the polls did not run at once when shown";
+}
+
+TEST_F (EditorAtRestOnScreen, ADialogLeftOpenWhileTheHostWindowIsHiddenStillClosesFromItsButton)
+{
+    auto* dialogs = findDescendant<DialogsSection> (*editor);
+    ASSERT_NE (dialogs, nullptr);
+    processor->savePresetDialogRequested.store (true);
+    ASSERT_TRUE (runMessageLoopUntil ([dialogs] { return dialogs->savePresetDialog != nullptr; }, 2000));
+
+    host->hide();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! editor->sectionTimers.isShown(); }, 2000));
+
+    // The dialog is a window of its own and stays on the screen: Cancel must still close it.
+    ASSERT_TRUE (dialogs->savePresetDialog->onCancel != nullptr);
+    dialogs->savePresetDialog->onCancel();
+    EXPECT_TRUE (runMessageLoopUntil ([dialogs] { return dialogs->savePresetDialog == nullptr; }, 2000))
+        << "the dialog stayed open after its Cancel button while the editor was hidden";
+
+    // With the dialog gone the hidden editor stops polling again.
+    editor->setStatusMessage ("Changed while hidden");
+    runTimers (restMs);
+    EXPECT_NE (bar->getShownText(), "Changed while hidden");
 }
