@@ -11,7 +11,7 @@
 #include "EditorTestSupport.h"
 #include "SyntheticInput.h"
 #include "support/ForeignHostWindow.h"
-#include "support/XRequestCounter.h"
+#include "tools/barehost/XRequestCounter.h"
 
 using SyntheticInput::findDescendant;
 

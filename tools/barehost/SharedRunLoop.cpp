@@ -1,9 +1,6 @@
 #include "tools/barehost/SharedRunLoop.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include <poll.h>
 
 using namespace Steinberg;
 
@@ -113,20 +110,21 @@ void SharedRunLoop::runOnce (Clock::time_point deadline)
     for (const auto& t : timers)
         wakeAt = std::min (wakeAt, t.due);
 
-    std::vector<pollfd> fds;
+    pollSet.clear();
     for (const auto& h : handlers)
-        if (std::none_of (fds.begin(), fds.end(), [&h] (const pollfd& p) { return p.fd == h.fd; }))
-            fds.push_back ({ h.fd, POLLIN, 0 });
+        if (std::none_of (pollSet.begin(), pollSet.end(), [&h] (const pollfd& p) { return p.fd == h.fd; }))
+            pollSet.push_back ({ h.fd, POLLIN, 0 });
 
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
-    const int timeoutMs = (int) std::max<long long> (0, wait + (wakeAt > Clock::now() ? 1 : 0));
+    const auto now = Clock::now();
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (wakeAt - now).count();
+    const int timeoutMs = (int) std::max<long long> (0, wait + (wakeAt > now ? 1 : 0));
 
-    if (::poll (fds.data(), (nfds_t) fds.size(), timeoutMs) > 0)
+    if (::poll (pollSet.data(), (nfds_t) pollSet.size(), timeoutMs) > 0)
     {
         // The handlers may register and unregister (JUCE re-registers all its descriptors
         // when one changes): call each registration seen now only while it still exists.
-        std::vector<Registration> ready;
-        for (const auto& p : fds)
+        ready.clear();
+        for (const auto& p : pollSet)
             if (p.revents != 0)
                 for (const auto& h : handlers)
                     if (h.fd == p.fd)
@@ -142,18 +140,21 @@ void SharedRunLoop::runOnce (Clock::time_point deadline)
         }
     }
 
-    const auto now = Clock::now();
-    std::vector<Linux::ITimerHandler*> due;
+    if (timers.empty())
+        return;
+
+    const auto afterPoll = Clock::now();
+    dueTimers.clear();
     for (auto& t : timers)
     {
-        if (t.due <= now)
+        if (t.due <= afterPoll)
         {
-            due.push_back (t.handler);
-            t.due = now + t.interval;
+            dueTimers.push_back (t.handler);
+            t.due = afterPoll + t.interval;
         }
     }
 
-    for (auto* handler : due)
+    for (auto* handler : dueTimers)
     {
         if (! isRegistered (handler))
             continue;

@@ -10,6 +10,8 @@
 
 #include <pluginterfaces/gui/iplugview.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -68,6 +70,10 @@ private:
 
     std::vector<Registration> handlers;
     std::vector<TimerRegistration> timers;
+    // Kept between wake-ups so that the loop itself allocates nothing while it runs.
+    std::vector<pollfd> pollSet;
+    std::vector<Registration> ready;
+    std::vector<Steinberg::Linux::ITimerHandler*> dueTimers;
     std::uint64_t numDispatches = 0;
     Steinberg::uint32 refCount = 1;
 };

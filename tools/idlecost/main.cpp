@@ -8,8 +8,9 @@
 // idle (the pointer elsewhere); the editor hidden by the host (its window unmapped, the view
 // still attached, as Ardour hides a closed plug-in window); the editor closed again. It
 // prints each situation's median and its difference to the window without the plug-in, in
-// percent of one core, with the process's wake-ups per second (all threads) and the calls
-// the host's run loop made into the plug-in per second. No audio is processed: this is the cost of the plug-in's threads,
+// percent of one core, with the process's wake-ups per second (all threads), the calls the
+// host's run loop made into the plug-in per second and the requests the X server received
+// per second (from every client but the measuring one). No audio is processed: this is the cost of the plug-in's threads,
 // timers and window traffic at rest.
 //
 // Needs an X server (DISPLAY), e.g.
@@ -22,6 +23,7 @@
 #include "tools/barehost/SharedRunLoop.h"
 #include "tools/barehost/Vst3Instance.h"
 #include "tools/barehost/Vst3Module.h"
+#include "tools/barehost/XRequestCounter.h"
 #include "tools/idlecost/CpuTimeMeter.h"
 
 #include <X11/Xlib.h>
@@ -51,6 +53,7 @@ namespace
         std::string name;
         std::vector<CpuTimeMeter::Shares> windows;
         std::vector<double> loopCallsPerSecond;
+        std::vector<double> xRequestsPerSecond;
     };
 
     double median (std::vector<double> values)
@@ -140,18 +143,22 @@ int main (int argc, char** argv)
 
     const auto measure = [&] (const std::string& name)
     {
-        Situation s { name, {}, {} };
+        Situation s { name, {}, {}, {} };
         for (int r = 0; r < repeats; ++r)
         {
             CpuTimeMeter meter (xServer);
+            XRequestCounter requests;
             const auto callsBefore = loop.getNumDispatches();
             meter.start();
             loop.runFor (seconds * 1000);
             s.windows.push_back (meter.stop());
             s.loopCallsPerSecond.push_back ((double) (loop.getNumDispatches() - callsBefore) / seconds);
+            std::string breakdown;
+            s.xRequestsPerSecond.push_back ((double) requests.count (&breakdown) / seconds);
             const auto& w = s.windows.back();
-            std::fprintf (stderr, "  %-44s window %d: host %.3f %%, X server %.3f %%, %.0f wake-ups/s, %.0f loop calls/s\n",
-                          name.c_str(), r + 1, w.process, w.other, w.wakeUps, s.loopCallsPerSecond.back());
+            std::fprintf (stderr, "  %-44s window %d: host %.3f %%, X server %.3f %%, %.0f wake-ups/s, %.0f loop calls/s, "
+                                  "X requests: %s\n",
+                          name.c_str(), r + 1, w.process, w.other, w.wakeUps, s.loopCallsPerSecond.back(), breakdown.c_str());
         }
         situations.push_back (s);
     };
@@ -200,15 +207,15 @@ int main (int argc, char** argv)
     const auto baseline = medianOf (situations.front(), &CpuTimeMeter::Shares::process);
     std::printf ("\nIdle cost, percent of one core, median of %d windows of %d s (X server pid %d)\n\n",
                  repeats, seconds, xServer);
-    std::printf ("%-44s %10s %12s %10s %12s %12s\n", "situation", "host %", "minus none", "X server %", "wake-ups/s",
-                 "loop calls/s");
+    std::printf ("%-44s %10s %12s %10s %12s %12s %12s\n", "situation", "host %", "minus none", "X server %", "wake-ups/s",
+                 "loop calls/s", "X requests/s");
     for (const auto& s : situations)
     {
         const auto host = medianOf (s, &CpuTimeMeter::Shares::process);
         const auto x = medianOf (s, &CpuTimeMeter::Shares::other);
         const auto wakeUps = medianOf (s, &CpuTimeMeter::Shares::wakeUps);
-        std::printf ("%-44s %10.3f %12.3f %10.3f %12.0f %12.0f\n", s.name.c_str(), host, host - baseline, x, wakeUps,
-                     median (s.loopCallsPerSecond));
+        std::printf ("%-44s %10.3f %12.3f %10.3f %12.0f %12.0f %12.1f\n", s.name.c_str(), host, host - baseline, x, wakeUps,
+                     median (s.loopCallsPerSecond), median (s.xRequestsPerSecond));
     }
     return 0;
 }

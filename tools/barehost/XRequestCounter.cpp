@@ -1,4 +1,4 @@
-#include "support/XRequestCounter.h"
+#include "tools/barehost/XRequestCounter.h"
 
 #include <chrono>
 #include <thread>

@@ -2,7 +2,8 @@
 
 // Counts the requests other X clients send to the server, through the server's RECORD
 // extension (Xvfb has it): what a program's windows really ask of the X server, whatever
-// library sends it. Used to check that an idle editor leaves the X server alone.
+// library sends it. The editor tests check with it that an idle editor leaves the X server
+// alone, and the idle-cost tool reports it.
 //
 //     XRequestCounter counter;         // starts recording
 //     ...                              // let the program run
