@@ -9,7 +9,7 @@
 //     ...                              // let the program run
 //     auto n = counter.count();        // requests so far, by every client but the counter's
 //
-// One thread (the test's).
+// One thread, the one that made it.
 
 #include <map>
 #include <string>
