@@ -161,12 +161,12 @@ CurveComponent::CurveComponent (PluginProcessorEditor& editorToUse)
     addAndMakeVisible (*endHandle);
 
     updateFromModel();
-    startTimer (pollIntervalMs);
+    editor.sectionTimers.add (*this, pollIntervalMs);
 }
 
 CurveComponent::~CurveComponent()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
 
     // A drag cut short by closing the editor has already put its curve into the processor and
     // the audio thread, but the mouse-up that would refresh the state the host saves never

@@ -10,12 +10,14 @@ DialogsSection::DialogsSection (PluginProcessorEditor& e)
     setInterceptsMouseClicks (false, false);
     setSize (1, 1);
     updateDialogs();
-    startTimer (timerIntervalMs);
+    // An open dialog is a window of its own, still on the screen when the host hides the
+    // editor: its buttons must still close it.
+    editor.sectionTimers.add (*this, timerIntervalMs, [this] { return copyrightShown || savePresetShown; });
 }
 
 DialogsSection::~DialogsSection()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
     // Destroying a modal component ends its modal state; the request flags stay, so the
     // next editor opens the dialogs again.
     copyrightDialog.reset();

@@ -43,12 +43,12 @@ Infobar::Infobar (PluginProcessorEditor& e)
 
     shownText = statusText.isNotEmpty() ? statusText : getLinkText();
     setInterceptsMouseClicks (true, true);
-    startTimer (timerIntervalMs);
+    editor.sectionTimers.add (*this, timerIntervalMs);
 }
 
 Infobar::~Infobar()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
     settingsMenu.reset();
 }
 
@@ -181,8 +181,11 @@ void Infobar::onLogoClicked()
 
 void Infobar::timerCallback()
 {
+    // Reading the keys in real time is a round trip to the X server; the hint only ever
+    // needs them while the pointer is over the logo (and asking whether it is costs
+    // nothing while the pointer is elsewhere).
     const bool over = logoButton->isMouseOver (true);
-    const auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    const auto mods = over ? juce::ModifierKeys::getCurrentModifiersRealtime() : juce::ModifierKeys();
     const bool buildDateWanted = over && mods.isShiftDown();
 
     if (buildDateWanted != showingBuildDate)

@@ -40,12 +40,12 @@ PluginInterface::PluginInterface (PluginProcessorEditor& e)
     isInitialised = true;
     repaint();
     resized();
-    startTimer (timerIntervalMs);
+    editor.sectionTimers.add (*this, timerIntervalMs);
 }
 
 PluginInterface::~PluginInterface()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
     splash.reset();
     infobar.reset();
     adComponent.reset();

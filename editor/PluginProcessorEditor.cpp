@@ -57,6 +57,10 @@ void PluginProcessorEditor::resized()
 
 void PluginProcessorEditor::parentHierarchyChanged()
 {
+    // The window the host gives the editor: the sections poll only while it shows.
+    auto* peer = getPeer();
+    windowWatcher.watch (peer != nullptr ? peer->getNativeHandle() : nullptr);
+
     if (scaleChecked || (getParentComponent() == nullptr && ! isOnDesktop()))
         return;
 

@@ -7,11 +7,14 @@
 // saving, the status line the info bar mirrors, and the screenshot and web-page actions.
 //
 // Message thread only. Sections hold a reference to the editor; nothing here listens to
-// the processor: each section polls it with its own timer.
+// the processor: each section polls it with its own timer, and those timers run only while
+// the host shows the editor's window.
 
 #include "editor/EditorLookAndFeel.h"
 #include "editor/ScalingManager.h"
 #include "editor/ScreenshotWriter.h"
+#include "editor/SectionTimers.h"
+#include "platform/HostWindowWatcher.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -75,6 +78,10 @@ public:
     PluginProcessor& processor;
     ScalingManager scalingManager;
     bool scaleChecked = false;
+    // The sections' polls, running only while the host shows the editor's window; they
+    // outlive the component tree, whose sections register with them.
+    SectionTimers sectionTimers;
+    HostWindowWatcher windowWatcher { [this] (bool shown) { sectionTimers.setShown (shown); } };
     std::unique_ptr<PluginInterface> pluginInterface;
     juce::UndoManager undoManager;
     std::unique_ptr<PresetManager> presetManager;

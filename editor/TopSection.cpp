@@ -87,12 +87,12 @@ TopSection::TopSection (PluginProcessorEditor& editorToUse)
     lastHostIsAudacity = isHostAudacity();
     resized();
     repaint();
-    startTimer (pollIntervalMs);
+    editor.sectionTimers.add (*this, pollIntervalMs);
 }
 
 TopSection::~TopSection()
 {
-    stopTimer();
+    editor.sectionTimers.remove (*this);
 }
 
 void TopSection::loadDrawables()

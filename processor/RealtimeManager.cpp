@@ -46,7 +46,19 @@ void RealtimeManager::MessageThreadQueue::consume (bool run)
 
 void RealtimeManager::MessageThreadQueueDrainer::timerCallback()
 {
+    const bool hadWork = owner.queue.getNumPending() > 0;
     owner.drainMessageThreadQueue();
+
+    if (hadWork)
+    {
+        emptyDrains = 0;
+        if (getTimerInterval() != intervalMs)
+            startTimer (intervalMs);
+    }
+    else if (++emptyDrains >= emptyDrainsBeforeIdle && getTimerInterval() != idleIntervalMs)
+    {
+        startTimer (idleIntervalMs);
+    }
 }
 
 //==============================================================================

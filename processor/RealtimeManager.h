@@ -90,16 +90,23 @@ public:
         JUCE_DECLARE_NON_COPYABLE (MessageThreadQueue)
     };
 
+    // Empties the queue on the message thread: every 16 ms while work arrives, and every
+    // 250 ms once it has found the queue empty for a second, so that a plug-in with nothing
+    // to hand over does not wake its host sixty times a second. The first item after a quiet
+    // spell waits up to 250 ms.
     class MessageThreadQueueDrainer : public juce::Timer
     {
     public:
         static constexpr int intervalMs = 16;
+        static constexpr int idleIntervalMs = 250;
+        static constexpr int emptyDrainsBeforeIdle = 64;
 
         explicit MessageThreadQueueDrainer (RealtimeManager& ownerToDrain) : owner (ownerToDrain) {}
         void timerCallback() override;
 
     private:
         RealtimeManager& owner;
+        int emptyDrains = 0;
     };
 
     // Message thread. Starts the drainer.

@@ -322,3 +322,21 @@ TEST (RealtimeManagerQueue, DrainerEmptiesTheQueueOnTheMessageThread)
     EXPECT_TRUE (manager.getDebugText().contains ("\nMessage Thread Queue Pending: 0\n"));
     EXPECT_TRUE (manager.getDebugText().contains ("\nIs Spinning Down: Off\n"));
 }
+
+TEST (RealtimeManagerQueue, AnIdleDrainerSlowsDownAndWorkBringsItBackToItsFullRate)
+{
+    ScopedTestHome home;
+    PluginProcessor processor;
+    auto& manager = *processor.realtimeManager;
+    using Drainer = RealtimeManager::MessageThreadQueueDrainer;
+    ASSERT_EQ (manager.drainer.getTimerInterval(), Drainer::intervalMs);
+
+    // Nothing posts: after a second of empty drains it checks four times a second.
+    ASSERT_TRUE (runMessageLoopUntil ([&manager] { return manager.drainer.getTimerInterval() == Drainer::idleIntervalMs; },
+                                      5000));
+
+    bool ran = false;
+    ASSERT_TRUE (manager.queue.post ([&ran] { ran = true; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&ran] { return ran; }, 2000));
+    EXPECT_EQ (manager.drainer.getTimerInterval(), Drainer::intervalMs);
+}
