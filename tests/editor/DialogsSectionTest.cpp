@@ -15,6 +15,7 @@ TEST_F (EditorFixture, DialogsSectionOnScreenRequestFlagsOpenAndCloseDialogsLice
 {
     endStartupSplash();
     auto& e = openEditor();
+    parkPointer();
     juce::Component window;
     window.setBounds (200, 150, e.getWidth(), e.getHeight());
     window.addAndMakeVisible (e);
@@ -46,7 +47,7 @@ TEST_F (EditorFixture, DialogsSectionOnScreenRequestFlagsOpenAndCloseDialogsLice
     // JUCE may cancel every modal component (a host does so on some occasions); the
     // dialogs stay the layer's until their flags go off.
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    pump (50);
+    ASSERT_TRUE (runMessagesPostedSoFar());   // the modal manager calls back asynchronously
     EXPECT_NE (layer.savePresetDialog, nullptr);
 
     processor->savePresetDialogRequested.exchange (false);

@@ -22,6 +22,7 @@ namespace
             endStartupSplash();
 
             auto& e = openEditor();
+            parkPointer();
             window = std::make_unique<juce::Component>();
             window->setBounds (50, 50, e.getWidth(), e.getHeight());
             window->addAndMakeVisible (e);
@@ -30,6 +31,7 @@ namespace
             bar = findDescendant<Infobar> (e, "infobar");
             ASSERT_NE (bar, nullptr);
             ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->isShowing(); }, 2000));
+            handleSentXEvents();
         }
 
         void TearDown() override
@@ -186,7 +188,7 @@ TEST_F (InfobarOnScreen, ShiftClickCopiesTheDiagnosticsReportAndOpensNoMenu)
 {
     juce::SystemClipboard::copyTextToClipboard ("old");
     clickCentre (*bar->getLogoButton(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
-    pump (50);
+    ASSERT_TRUE (runMessagesPostedSoFar());
 
     const auto copied = juce::SystemClipboard::getTextFromClipboard();
     EXPECT_TRUE (copied.startsWith ("Debug Info: \n\n-- Processor --")) << copied.substring (0, 80);
@@ -228,7 +230,7 @@ TEST_F (InfobarOnScreen, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
     juce::SystemClipboard::copyTextToClipboard ("old");
 
     clickCentre (*bar->getLogoButton(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier));
-    pump (30);
+    ASSERT_TRUE (runMessagesPostedSoFar());
     EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("Debug Info:"));
     EXPECT_TRUE (desktop.findChildFiles (juce::File::findFiles, false, "*.png").isEmpty());
 }
@@ -238,7 +240,7 @@ TEST_F (InfobarOnScreen, APlainClickOnTheLogoOpensTheSettingsMenu)
     clickCentre (*bar->getLogoButton());
     ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->getSettingsMenu().isShowingMenu(); }, 1000));
     juce::PopupMenu::dismissAllActiveMenus();
-    pump (50);
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! bar->getSettingsMenu().isShowingMenu(); }, 10000));
 }
 
 TEST_F (InfobarOnScreen, HoveringTheLinkOnlyAddsAnUnderline)
