@@ -199,10 +199,15 @@ TEST_F (SettingsMenuOnScreen, AMenuOpenWhenTheEditorClosesIsDismissedAndTheNextE
         parkPointer();
         juce::Component window;
         window.setBounds (100, 100, e.getWidth(), e.getHeight());
-        window.addAndMakeVisible (e);
         window.addToDesktop (0);
         window.setVisible (true);
+        window.addAndMakeVisible (e);
         handleSentXEvents();
+        // Shown in a window that already is on the desktop, the editor checks its scale once,
+        // 300 ms later, through a timer JUCE frees only when it fires: let it fire, so no
+        // check is left waiting when the test program ends (the sanitized build reports
+        // such a timer as a leak).
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return e.scaleChecked; }, 10000));
 
         auto& settings = menuOf (e);
         settings.showMenu (findDescendant<Infobar> (e, "infobar"));
