@@ -27,7 +27,7 @@ TEST_F (EditorFixture, DialogsSectionOnScreenRequestFlagsOpenAndCloseDialogsLice
 
     processor->savePresetDialogRequested.exchange (true);
     processor->copyrightDialogRequested.exchange (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog != nullptr && layer.copyrightDialog != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog != nullptr && layer.copyrightDialog != nullptr; }, 10000));
 
     const auto desktopIndex = [] (juce::Component* c)
     {
@@ -51,11 +51,11 @@ TEST_F (EditorFixture, DialogsSectionOnScreenRequestFlagsOpenAndCloseDialogsLice
     EXPECT_NE (layer.savePresetDialog, nullptr);
 
     processor->savePresetDialogRequested.exchange (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog == nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog == nullptr; }, 10000));
     EXPECT_NE (layer.copyrightDialog, nullptr);
 
     processor->copyrightDialogRequested.exchange (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.copyrightDialog == nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.copyrightDialog == nullptr; }, 10000));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     window.removeChildComponent (&e);

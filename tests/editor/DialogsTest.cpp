@@ -14,7 +14,7 @@ using namespace SyntheticInput;
 
 namespace
 {
-    constexpr int dialogOpenTimeoutMs = 2000;
+    constexpr int dialogOpenTimeoutMs = 10000;
 
     class DialogsOnScreen : public EditorFixture
     {

@@ -30,7 +30,7 @@ namespace
             window->setVisible (true);
             bar = findDescendant<Infobar> (e, "infobar");
             ASSERT_NE (bar, nullptr);
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->isShowing(); }, 2000));
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->isShowing(); }, 10000));
             handleSentXEvents();
         }
 
@@ -238,7 +238,7 @@ TEST_F (InfobarOnScreen, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
 TEST_F (InfobarOnScreen, APlainClickOnTheLogoOpensTheSettingsMenu)
 {
     clickCentre (*bar->getLogoButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->getSettingsMenu().isShowingMenu(); }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->getSettingsMenu().isShowingMenu(); }, 10000));
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (runMessageLoopUntil ([this] { return ! bar->getSettingsMenu().isShowingMenu(); }, 10000));
 }

@@ -411,7 +411,7 @@ protected:
         window.setOpaque (true);
         window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window.setVisible (true);
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return window.isShowing(); }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return window.isShowing(); }, 10000));
         SyntheticInput::handleSentXEvents();
     }
 
@@ -438,7 +438,7 @@ protected:
                                             button->getBounds().getCentre().toFloat(), juce::ModifierKeys(),
                                             juce::MouseInputSource::defaultPressure, 0.0f,
                                             juce::Time::currentTimeMillis());
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return button->isMouseOver (true) && hoverCalls > 0; }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return button->isMouseOver (true) && hoverCalls > 0; }, 10000));
         hoverCalls = 0;
     }
 

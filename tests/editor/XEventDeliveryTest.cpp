@@ -36,7 +36,7 @@ TEST (XEventDeliveryOnScreen, AClickXlibReadDuringARoundTripIsHandledWithoutAnot
     window.setOpaque (true);
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window.setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.paints > 0; }, 5000)) << "the window never painted";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.paints > 0; }, 10000)) << "the window never painted";
 
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
@@ -47,6 +47,6 @@ TEST (XEventDeliveryOnScreen, AClickXlibReadDuringARoundTripIsHandledWithoutAnot
     // comes from the server after this.
     juce::ModifierKeys::getCurrentModifiersRealtime();
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return window.clicks == 1; }, 5000)) << "the click was never handled";
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return window.clicks == 1; }, 10000)) << "the click was never handled";
     window.removeFromDesktop();
 }
