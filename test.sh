@@ -13,9 +13,9 @@ for tree in build build-asan; do
     [ "$tree" = build-asan ] && sanitize=ON
     OSTREL_SANITIZE=$sanitize "$here/tools/build.sh"
     # Everything but the GUI tests in parallel; then the GUI tests, which drive real windows
-    # with X input and wait on the plug-in's own timers, two at a time, and a GUI test that
-    # missed its timing on a busy machine gets up to two more tries.
+    # with X input (each under its own X server), two at a time. They wait for what they
+    # need, never for a fixed time, so they pass the first time: nothing retries them.
     (cd "$here/$tree" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE gui) || status=1
-    (cd "$here/$tree" && ctest --output-on-failure --parallel 2 --timeout 900 -L gui --repeat until-pass:3) || status=1
+    (cd "$here/$tree" && ctest --output-on-failure --parallel 2 --timeout 900 -L gui) || status=1
 done
 exit "$status"

@@ -285,42 +285,47 @@ INSTANTIATE_TEST_SUITE_P (CurveEditor, ProgressFill, ::testing::Values (
     ProgressFillCase { true, 2, 1.0f, true, true }));
 
 //==============================================================================
-// Records the area every paint of the window covers: a transparent sibling in front of the
-// curve editor is painted with whatever region the window redraws.
-class PaintRegionSpy : public juce::Component
+// Records every area the curve editor asks to have redrawn, its handles' included: a
+// component hands each repaint to its cached image before anything else sees it.
+class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
-    PaintRegionSpy() { setInterceptsMouseClicks (false, false); }
-    void paint (juce::Graphics& g) override { regions.add (g.getClipBounds()); }
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        regions.add ({ 0, 0, areaWidth, areaHeight });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        regions.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
     juce::Array<juce::Rectangle<int>> regions;
 };
 
-TEST_F (CurveComponentTest, MovingProgressRedrawsOnlyTheStripItCrossedOnScreen)
+TEST_F (CurveComponentTest, MovingProgressRepaintsOnlyTheStripItCrossed)
 {
-    juce::Component window;
-    window.setSize (areaWidth, areaHeight);
-    window.addAndMakeVisible (curve());
-    PaintRegionSpy spy;
-    spy.setBounds (window.getLocalBounds());
-    window.addAndMakeVisible (spy);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    auto* recorder = new RepaintRecorder();
+    curve().setCachedComponentImage (recorder);   // the component owns it
+    curve().setVisible (true);                    // a hidden component asks for no repaints
 
     processor->isPlaying.exchange (true);
     processor->progress.exchange (0.5f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! spy.regions.isEmpty(); }, 2000));
-    runTimers (200);   // the first full paints settle
+    curve().timerCallback();
+    ASSERT_FLOAT_EQ (curve().getProgressX(), 400.0f);
 
     // Half-way through a spindown the progress sits at x 400; 1 % more moves it 8 pixels.
-    spy.regions.clear();
+    recorder->regions.clear();
     processor->progress.exchange (0.51f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! spy.regions.isEmpty(); }, 2000));
-    runTimers (100);
+    curve().timerCallback();
 
-    for (const auto& region : spy.regions)
+    ASSERT_FALSE (recorder->regions.isEmpty());
+    for (const auto& region : recorder->regions)
     {
         EXPECT_GE (region.getX(), 400 - 5) << region.toString();
         EXPECT_LE (region.getRight(), 408 + 5) << region.toString();
     }
-    window.removeFromDesktop();
 }

@@ -15,6 +15,7 @@ TEST_F (EditorFixture, DialogsSectionOnScreenRequestFlagsOpenAndCloseDialogsLice
 {
     endStartupSplash();
     auto& e = openEditor();
+    parkPointer();
     juce::Component window;
     window.setBounds (200, 150, e.getWidth(), e.getHeight());
     window.addAndMakeVisible (e);
@@ -26,7 +27,7 @@ TEST_F (EditorFixture, DialogsSectionOnScreenRequestFlagsOpenAndCloseDialogsLice
 
     processor->savePresetDialogRequested.exchange (true);
     processor->copyrightDialogRequested.exchange (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog != nullptr && layer.copyrightDialog != nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog != nullptr && layer.copyrightDialog != nullptr; }, 10000));
 
     const auto desktopIndex = [] (juce::Component* c)
     {
@@ -46,15 +47,15 @@ TEST_F (EditorFixture, DialogsSectionOnScreenRequestFlagsOpenAndCloseDialogsLice
     // JUCE may cancel every modal component (a host does so on some occasions); the
     // dialogs stay the layer's until their flags go off.
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    pump (50);
+    ASSERT_TRUE (runMessagesPostedSoFar());   // the modal manager calls back asynchronously
     EXPECT_NE (layer.savePresetDialog, nullptr);
 
     processor->savePresetDialogRequested.exchange (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog == nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.savePresetDialog == nullptr; }, 10000));
     EXPECT_NE (layer.copyrightDialog, nullptr);
 
     processor->copyrightDialogRequested.exchange (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.copyrightDialog == nullptr; }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return layer.copyrightDialog == nullptr; }, 10000));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     window.removeChildComponent (&e);

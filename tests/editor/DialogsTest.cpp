@@ -14,7 +14,7 @@ using namespace SyntheticInput;
 
 namespace
 {
-    constexpr int dialogOpenTimeoutMs = 2000;
+    constexpr int dialogOpenTimeoutMs = 10000;
 
     class DialogsOnScreen : public EditorFixture
     {
@@ -35,12 +35,13 @@ namespace
         PluginProcessorEditor& showEditor()
         {
             auto& e = openEditor();
+            parkPointer();
             window = std::make_unique<juce::Component>();
             window->setBounds (100, 100, e.getWidth(), e.getHeight());
             window->addAndMakeVisible (e);
             window->addToDesktop (0);
             window->setVisible (true);
-            pump (50);
+            handleSentXEvents();
             return e;
         }
 
@@ -50,7 +51,6 @@ namespace
             Dialog* dialog = nullptr;
             runMessageLoopUntil ([&] { return (dialog = findOnDesktop<Dialog>()) != nullptr && dialog->isShowing(); },
                                  dialogOpenTimeoutMs);
-            pump (30);
             return dialog;
         }
 
@@ -72,13 +72,20 @@ namespace
         }
 
         // Types into the name box the way a user does: a click opens its editor, then keys.
+        // The editor takes the keyboard focus once the window system has focused the
+        // dialog's window, which may take a round of the message loop.
         void typeName (QVSavePresetDialog& dialog, const juce::String& name)
         {
             clickCentre (*dialog.nameInput);
-            pump (20);
             ASSERT_TRUE (dialog.nameInput->isBeingEdited());
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+            {
+                auto* box = dialog.nameInput->getCurrentTextEditor();
+                return box != nullptr && box->hasKeyboardFocus (false);
+            }, 10000)) << "the name box never took the keyboard focus";
             typeText (dialog, name);
-            pump (20);
+            // The text editor reports each change through a posted message.
+            ASSERT_TRUE (runMessagesPostedSoFar());
         }
 
         std::unique_ptr<juce::Component> window;
@@ -130,7 +137,7 @@ TEST_F (DialogsOnScreen, ReturnElsewhereInTheDialogClicksSaveButNotWithAModifier
     for (auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
     {
         dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys (mods), 0));
-        pump (40);
+        ASSERT_TRUE (runMessagesPostedSoFar());
         EXPECT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr);
     }
     EXPECT_FALSE (userPresetFile ("Keyboard").exists());
@@ -151,7 +158,7 @@ TEST_F (DialogsOnScreen, EscapeClosesNeitherDialog)
 
     viewer->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     saver->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pump (60);
+    ASSERT_TRUE (runMessagesPostedSoFar());
 
     EXPECT_EQ (findOnDesktop<QVCopyrightDialog>(), viewer);
     EXPECT_EQ (findOnDesktop<QVSavePresetDialog>(), saver);
@@ -168,7 +175,7 @@ TEST_F (DialogsOnScreen, EscapeInTheNameBoxMakesSaveUseTheCommittedName)
     typeName (*dialog, "First");
     // A click outside the box while editing only commits the text.
     click (*dialog, { 10, 10 });
-    pump (40);
+    ASSERT_TRUE (runMessagesPostedSoFar());
     ASSERT_FALSE (dialog->nameInput->isBeingEdited());
     ASSERT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr);
     EXPECT_EQ (dialog->nameInput->getText(), "First");
@@ -177,7 +184,7 @@ TEST_F (DialogsOnScreen, EscapeInTheNameBoxMakesSaveUseTheCommittedName)
     typeName (*dialog, "Second");
     EXPECT_EQ (dialog->typedName, "Second");
     pressKey (*dialog, juce::KeyPress (juce::KeyPress::escapeKey));
-    pump (40);
+    ASSERT_TRUE (runMessagesPostedSoFar());
     EXPECT_EQ (dialog->typedName, "First");
     ASSERT_NE (findOnDesktop<QVSavePresetDialog>(), nullptr) << "Escape does not close the dialog";
 
@@ -282,7 +289,7 @@ TEST_F (DialogsOnScreen, ClosingTheEditorWithADialogOpenKeepsTheRequestAndTheNex
 
     window.reset();
     editor.reset();
-    pump (50);
+    ASSERT_TRUE (runMessagesPostedSoFar());
     EXPECT_EQ (findOnDesktop<QVSavePresetDialog>(), nullptr);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     EXPECT_TRUE (processor->savePresetDialogRequested.load());

@@ -22,6 +22,7 @@ namespace
             endStartupSplash();
 
             auto& e = openEditor();
+            parkPointer();
             window = std::make_unique<juce::Component>();
             window->setBounds (50, 50, e.getWidth(), e.getHeight());
             window->addAndMakeVisible (e);
@@ -29,7 +30,8 @@ namespace
             window->setVisible (true);
             bar = findDescendant<Infobar> (e, "infobar");
             ASSERT_NE (bar, nullptr);
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->isShowing(); }, 2000));
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->isShowing(); }, 10000));
+            handleSentXEvents();
         }
 
         void TearDown() override
@@ -139,6 +141,8 @@ TEST_F (InfobarOnScreen, ClickingTheVersionLabelShowsTheNextJokeAtOnce)
 TEST_F (InfobarOnScreen, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
 {
     auto& logo = *bar->getLogoButton();
+    // Start from a part of the bar that leaves the status alone when the pointer leaves it.
+    moveTo (*bar, { bar->getWidth() / 2, 2 });
     editor->setStatusMessage ("Before");
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     moveTo (logo, logo.getLocalBounds().getCentre(), juce::ModifierKeys::currentModifiers);
@@ -186,7 +190,7 @@ TEST_F (InfobarOnScreen, ShiftClickCopiesTheDiagnosticsReportAndOpensNoMenu)
 {
     juce::SystemClipboard::copyTextToClipboard ("old");
     clickCentre (*bar->getLogoButton(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
-    pump (50);
+    ASSERT_TRUE (runMessagesPostedSoFar());
 
     const auto copied = juce::SystemClipboard::getTextFromClipboard();
     EXPECT_TRUE (copied.startsWith ("Debug Info: \n\n-- Processor --")) << copied.substring (0, 80);
@@ -232,7 +236,7 @@ TEST_F (InfobarOnScreen, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
     juce::SystemClipboard::copyTextToClipboard ("old");
 
     clickCentre (*bar->getLogoButton(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier));
-    pump (30);
+    ASSERT_TRUE (runMessagesPostedSoFar());
     EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("Debug Info:"));
     EXPECT_TRUE (desktop.findChildFiles (juce::File::findFiles, false, "*.png").isEmpty());
 }
@@ -240,9 +244,9 @@ TEST_F (InfobarOnScreen, ShiftAltClickCopiesTheReportAndTakesNoScreenshot)
 TEST_F (InfobarOnScreen, APlainClickOnTheLogoOpensTheSettingsMenu)
 {
     clickCentre (*bar->getLogoButton());
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->getSettingsMenu().isShowingMenu(); }, 1000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return bar->getSettingsMenu().isShowingMenu(); }, 10000));
     juce::PopupMenu::dismissAllActiveMenus();
-    pump (50);
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! bar->getSettingsMenu().isShowingMenu(); }, 10000));
 }
 
 TEST_F (InfobarOnScreen, HoveringTheLinkOnlyAddsAnUnderline)

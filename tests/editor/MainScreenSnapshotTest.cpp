@@ -4,8 +4,10 @@
 
 #include "EditorTestSupport.h"
 
+#include "editor/CurveComponent.h"
 #include "editor/PluginInterface.h"
 #include "editor/RealtimeScreen.h"
+#include "editor/TopSection.h"
 
 TEST_F (EditorFixture, MainScreenWithTopBarAndCurveRendersAtBothScalesOnScreen)
 {
@@ -30,9 +32,18 @@ TEST_F (EditorFixture, MainScreenWithTopBarAndCurveRendersAtBothScalesOnScreen)
         *processor->spinDownModeParameter = mode;
         ed.scalingManager.setScale (scale);
         ed.applyScale();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return root.realtimeScreen->isVisible() && root.scale == scale; }, 2000))
+        // The sections' polls have taken the processor's values: the edited preset's mark,
+        // the run's progress in the new mode.
+        auto& screen = *root.realtimeScreen;
+        const auto polled = [&]
+        {
+            const auto centres = screen.curve->getHandleCentres();
+            const auto progressX = progressPositionX (centres[startSlot].x, centres[endSlot].x, 0.4f, mode);
+            return screen.topSection->getDisplayedPresetName() == "Default Preset*"
+                && std::abs (screen.curve->getProgressX() - progressX) < 0.01f;
+        };
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return screen.isVisible() && root.scale == scale && polled(); }, 10000))
             << "scale " << scale;
-        runTimers (100);
 
         const auto image = ed.createComponentSnapshot (ed.getLocalBounds(), true, 1.0f);
         EXPECT_EQ (image.getWidth(), (int) (742.0f * scale));

@@ -196,25 +196,36 @@ TEST_F (SettingsMenuOnScreen, AMenuOpenWhenTheEditorClosesIsDismissedAndTheNextE
     {
         SCOPED_TRACE (round);
         auto& e = openEditor();
+        parkPointer();
         juce::Component window;
         window.setBounds (100, 100, e.getWidth(), e.getHeight());
-        window.addAndMakeVisible (e);
         window.addToDesktop (0);
         window.setVisible (true);
-        pump (50);
+        window.addAndMakeVisible (e);
+        handleSentXEvents();
+        // Shown in a window that already is on the desktop, the editor checks its scale once,
+        // 300 ms later, through a timer JUCE frees only when it fires: let it fire, so no
+        // check is left waiting when the test program ends (the sanitized build reports
+        // such a timer as a leak).
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return e.scaleChecked; }, 10000));
 
         auto& settings = menuOf (e);
         settings.showMenu (findDescendant<Infobar> (e, "infobar"));
-        pump (100);
-        ASSERT_TRUE (settings.isShowingMenu());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return settings.isShowingMenu(); }, 10000));
 
         window.removeChildComponent (&e);
         editor.reset();
-        pump (100);
 
-        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            EXPECT_NE (desktop.getComponent (i)->getName(), "menu") << "a pop-up outlived its editor";
+        // The pop-up goes with its modal state, whose end JUCE reports asynchronously.
+        const auto menuOnDesktop = []
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (desktop.getComponent (i)->getName() == "menu")
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! menuOnDesktop() && juce::Component::getNumCurrentlyModalComponents() == 0; }, 10000))
+            << "a pop-up outlived its editor";
     }
 }

@@ -1,6 +1,7 @@
 #include "editor/SvgButton.h"
 
 #include "support/MessageLoop.h"
+#include "SyntheticInput.h"
 
 #include <gtest/gtest.h>
 
@@ -303,7 +304,7 @@ TEST (SvgButtonClicks, LoadingOrDisabledButtonsCallNothing)
         asComponent.mouseDown (down);
         asComponent.mouseUp (down);
         button->triggerClick();
-        runMessageLoopUntil ([] { return false; }, 50);
+        ASSERT_TRUE (runMessagesPostedSoFar());   // a triggered click arrives as a posted message
 
         EXPECT_EQ (calls, c.expectedCalls * 2) << "loading " << c.loading << ", disabled " << c.disabled;
     }
@@ -405,12 +406,13 @@ class SvgButtonOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SyntheticInput::parkPointer();
         window.setBounds (200, 200, 200, 100);
         window.setOpaque (true);
         window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window.setVisible (true);
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return window.isShowing(); }, 2000));
-        pump (200);
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return window.isShowing(); }, 10000));
+        SyntheticInput::handleSentXEvents();
     }
 
     void TearDown() override
@@ -427,8 +429,6 @@ protected:
         return *button;
     }
 
-    static void pump (int ms) { runMessageLoopUntil ([] { return false; }, ms); }
-
     // Puts the X pointer over the button's centre and tells the window the mouse moved
     // there (the X server's own motion event may come late while the window is new).
     void restMouseOnButton()
@@ -438,7 +438,7 @@ protected:
                                             button->getBounds().getCentre().toFloat(), juce::ModifierKeys(),
                                             juce::MouseInputSource::defaultPressure, 0.0f,
                                             juce::Time::currentTimeMillis());
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return button->isMouseOver (true) && hoverCalls > 0; }, 2000));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return button->isMouseOver (true) && hoverCalls > 0; }, 10000));
         hoverCalls = 0;
     }
 
@@ -489,7 +489,7 @@ TEST_F (SvgButtonOnScreen, HoverCallbackRunsAgainAfterAClickOnlyWhileTheMouseSta
         window.removeChildComponent (button.get());
         button.reset();
         juce::Desktop::setMousePosition ({ 10, 10 });
-        pump (100);
+        SyntheticInput::handleSentXEvents();
     }
 }
 

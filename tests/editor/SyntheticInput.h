@@ -12,9 +12,22 @@
 
 namespace SyntheticInput
 {
-    inline void pump (int milliseconds)
+    // Moves the X pointer to the screen's top-left corner, away from every test window, so a
+    // window shown afterwards gets no enter event from a pointer an earlier test left where
+    // the window appears (the events below warp the real pointer too).
+    inline void parkPointer()
     {
-        runMessageLoopUntil ([] { return false; }, milliseconds);
+        juce::Desktop::setMousePosition ({ 0, 0 });
+    }
+
+    // Handles every X event the server has sent this process so far: the enter and motion
+    // events of pointer warps, a new window's map and expose events. The pointer query's
+    // round trip reads them all (they come before its reply), and after each round of its
+    // callbacks the message loop handles what Xlib has read.
+    inline void handleSentXEvents()
+    {
+        juce::Desktop::getMousePosition();
+        juce::dispatchNextMessageOnSystemQueue (true);
     }
 
     // The peer of the window holding the component and the point in its coordinates.

@@ -67,10 +67,10 @@ TEST (AdPanelOnScreen, ThePanelShowsOverTheSplashAndARealClickOnCloseRegistersTh
 
     // The panel comes up once its image has arrived: the image at the card's centre, the
     // black close button, and around the card the splash instead of the main screen.
-    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([&] { return pixelOf (*window, imageCentre) == magenta; }, 30000))
+    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([&] { return pixelOf (*window, imageCentre) == magenta; }))
         << "the panel's image never appeared";
-    HostedEditorWindow::pump (300);
-    EXPECT_EQ (pixelOf (*window, closeButtonFill), juce::Colour (0xff000000));
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return pixelOf (*window, closeButtonFill) == juce::Colour (0xff000000); }))
+        << "the close button never showed";
 
     const auto withPanel = window->captureEditor();
     const auto requests = server.getRequests ("/ad");
@@ -83,20 +83,24 @@ TEST (AdPanelOnScreen, ThePanelShowsOverTheSplashAndARealClickOnCloseRegistersTh
     ASSERT_TRUE (window->click (closeButtonCentre));
 
     // The view registration arrives, and the main screen replaces the panel and the splash.
-    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([&] { return server.getRequests ("/view").size() == 1; }, 15000))
+    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([&] { return server.getRequests ("/view").size() == 1; }))
         << "no view registration after the click";
     const auto view = server.getRequests ("/view")[0];
     EXPECT_EQ (view.method, "POST");
     EXPECT_TRUE (view.body.startsWith ("ad_public_id=ad-on-screen&instance_id="));
 
-    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return pixelOf (*window, imageCentre) != magenta; }, 5000));
-    HostedEditorWindow::pump (300);
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return pixelOf (*window, imageCentre) != magenta; }))
+        << "the panel stayed";
 
-    const auto withoutPanel = window->captureEditor();
     int changed = 0;
-    for (const auto& point : outsideTheCard)
-        changed += withPanel.getPixelAt (point.x, point.y) != withoutPanel.getPixelAt (point.x, point.y) ? 1 : 0;
-    EXPECT_GE (changed, 3) << "the splash behind the panel should give way to the main screen";
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&]
+    {
+        const auto withoutPanel = window->captureEditor();
+        changed = 0;
+        for (const auto& point : outsideTheCard)
+            changed += withoutPanel.isValid() && withPanel.getPixelAt (point.x, point.y) != withoutPanel.getPixelAt (point.x, point.y) ? 1 : 0;
+        return changed >= 3;
+    })) << "the splash behind the panel should give way to the main screen; " << changed << " points changed";
 
     window.reset();
     plugin.reset();

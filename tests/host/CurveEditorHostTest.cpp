@@ -23,8 +23,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 const juce::Point<int> windowTopLeft { 60, 60 };
-constexpr int screenTimeoutMs = 10000;
-constexpr int stateTimeoutMs = 3000;
 constexpr float silence = 1.0e-3f;
 
 // Places in the editor at scale 1.0: the curve area below the 31-pixel top bar, and the
@@ -89,7 +87,7 @@ protected:
 
         // The editor shows its splash for the plug-in's first second; the curve's green
         // appears with the main screen.
-        ASSERT_TRUE (HostedEditorWindow::pumpUntil ([this] { return curveIsOnScreen(); }, screenTimeoutMs))
+        ASSERT_TRUE (HostedEditorWindow::pumpUntil ([this] { return curveIsOnScreen(); }))
             << "the editor's curve never appeared on the screen";
     }
 
@@ -165,18 +163,24 @@ TEST_F (CurveEditorHost, DraggingTheEndPointReshapesTheRunAndCtrlZRestoresIt)
     const auto target = grip - juce::Point<int> (curveArea.getWidth() / 2, 0);
     ASSERT_TRUE (window->moveMouse (scaled (grip)));
     ASSERT_TRUE (HostedEditorWindow::runXdotool ({ "mousedown", "1" }));
+    // Each step moves the end point further: wait for the processor to hold it before the
+    // next (the state the host saves is the processor's).
+    float lastX = 100.0f;
     for (int step = 1; step <= 4; ++step)
+    {
         ASSERT_TRUE (window->moveMouse (scaled (grip + (target - grip) * step / 4)));
+        EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return savedEndPointX (*plugin) < lastX - 5.0f; }))
+            << "step " << step << " left the end point at " << savedEndPointX (*plugin);
+        lastX = savedEndPointX (*plugin);
+    }
 
     // While the button is still down the processor already holds the dragged curve.
-    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return std::abs (savedEndPointX (*plugin) - 50.0f) < 0.2f; },
-                                                stateTimeoutMs))
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return std::abs (savedEndPointX (*plugin) - 50.0f) < 0.2f; }))
         << "during the drag the end point is at " << savedEndPointX (*plugin);
     const int changesBeforeRelease = stateChanges.changes;
 
     ASSERT_TRUE (HostedEditorWindow::runXdotool ({ "mouseup", "1" }));
-    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this, changesBeforeRelease] { return stateChanges.changes > changesBeforeRelease; },
-                                                stateTimeoutMs))
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this, changesBeforeRelease] { return stateChanges.changes > changesBeforeRelease; }))
         << "the host was not told that the state changed";
     EXPECT_NEAR (savedEndPointX (*plugin), 50.0f, 0.2f);
 
@@ -184,7 +188,7 @@ TEST_F (CurveEditorHost, DraggingTheEndPointReshapesTheRunAndCtrlZRestoresIt)
     EXPECT_NEAR (shorterRun / fullRun, 0.5, 0.03) << shorterRun << " s against " << fullRun << " s";
 
     ASSERT_TRUE (window->pressKeys ("ctrl+z"));
-    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return savedEndPointX (*plugin) == 100.0f; }, stateTimeoutMs))
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return savedEndPointX (*plugin) == 100.0f; }))
         << "Ctrl+Z did not bring the old curve back; end point at " << savedEndPointX (*plugin);
 }
 
@@ -196,7 +200,7 @@ TEST_F (CurveEditorHost, TriggerButtonStartsARunThatWindsDownAndCancelEndsIt)
     ASSERT_LT (plugin->getParameter ("Spin Down"), 0.5f);
 
     ASSERT_TRUE (window->click (scaled (triggerButtonCentre)));
-    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([this] { return plugin->getParameter ("Spin Down") >= 0.5f; }, stateTimeoutMs))
+    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([this] { return plugin->getParameter ("Spin Down") >= 0.5f; }))
         << "the trigger button did not switch \"Spin Down\" on";
 
     // The default run takes 10 s: the pitch falls and the level fades to silence.
@@ -209,10 +213,10 @@ TEST_F (CurveEditorHost, TriggerButtonStartsARunThatWindsDownAndCancelEndsIt)
     EXPECT_LT (peak (audio, 0, start + samplesAt (10.2, rate), samplesAt (0.3, rate)), silence);
 
     // The editor's poll sees the run and puts the (red) cancel button in the trigger place.
-    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return screenShows (triggerButtonCentre, isCancelRed); }, screenTimeoutMs))
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return screenShows (triggerButtonCentre, isCancelRed); }))
         << "the cancel button did not appear";
     ASSERT_TRUE (window->click (scaled (triggerButtonCentre)));
-    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return plugin->getParameter ("Spin Down") < 0.5f; }, stateTimeoutMs))
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([this] { return plugin->getParameter ("Spin Down") < 0.5f; }))
         << "the cancel button did not switch \"Spin Down\" off";
 
     // Back to the live input.

@@ -6,11 +6,15 @@
 // back from the X clipboard), the screenshot on Alt-click, and closing the editor with a
 // dialog or the menu still open. What the plug-in opens in a browser or file manager goes
 // to a stand-in xdg-open that writes it down.
+//
+// Every step waits for the effect it needs (a window mapped or gone, pixels changed, a value
+// read back) and starts only once no menu or dialog of an earlier step is open.
 
 #include "tests/host/HostTestSupport.h"
 #include "tests/support/ScopedTestHome.h"
 #include "tools/hostsupport/HostedEditorWindow.h"
 
+#include "editor/SettingsMenuLookAndFeel.h"
 #include "processor/StateBlob.h"
 
 #include <gtest/gtest.h>
@@ -21,55 +25,54 @@ namespace
 {
     constexpr int editorWidth = 742;
     constexpr int editorHeight = 446;
+    const juce::Point<int> editorCentre { editorWidth / 2, editorHeight / 2 };
     // The logo button's centre in editor coordinates (info bar at y 417, logo at (666, 7),
-    // 59 x 16 with its padding).
+    // 59 x 16 with its padding), and the link in the middle of the info bar.
     const juce::Point<int> logoCentre { 666 + 29, 417 + 7 + 8 };
-    // The name box in the save dialog, relative to the dialog's bottom-left corner.
-    constexpr int nameBoxCentreX = 35 + 215;
-    constexpr int nameBoxCentreFromBottom = 115 - 15 - 15;
+    const juce::Point<int> infobarLink { editorWidth / 2, 417 + 14 };
+    // Relative to a dialog's window: the save dialog's name box (its centre, measured from
+    // the bottom-left corner) and Cancel button (left of the centre), the licence viewer's
+    // Ok button (centred), both buttons' centres 28 pixels above the bottom. A point of the
+    // Ok button's black fill right of its caption.
+    constexpr int nameBoxWidth = 430;
+    constexpr int nameBoxHeight = 30;
+    constexpr int nameBoxCentreX = 35 + nameBoxWidth / 2;
+    constexpr int nameBoxCentreFromBottom = 115 - 15 - nameBoxHeight / 2;
+    constexpr int buttonCentreFromBottom = 28;
+    constexpr int cancelFromCentre = -110;
+    constexpr int okFillFromCentre = 40;
+
+    const juce::Colour menuBackground = juce::Colour::fromString (SettingsMenuLookAndFeel::backgroundColourText);
+    const juce::Colour menuHighlight = juce::Colour::fromString (SettingsMenuLookAndFeel::highlightColourText);
+    const juce::Colour infobarBackground { 0xff1f1f1fu };
 
     // Runs a program while the host keeps pumping its loop (the plug-in's UI only lives
-    // while the host pumps), then gives the plug-in a moment to act. Returns its output.
-    juce::String runWhilePumping (const juce::StringArray& commandLine, int settleMs = 350)
+    // while the host pumps, and the X clipboard's owner is the plug-in). Returns its output.
+    juce::String runWhilePumping (const juce::StringArray& commandLine)
     {
         juce::ChildProcess process;
         if (! process.start (commandLine, juce::ChildProcess::wantStdOut))
             return {};
-        if (! HostedPlugin::waitUntil ([&] { return ! process.isRunning(); }, 10000))
+        if (! HostedEditorWindow::pumpUntil ([&] { return ! process.isRunning(); }))
         {
             process.kill();
             return {};
         }
-        const auto output = process.readAllProcessOutput();
-        HostedPlugin::waitUntil ([] { return false; }, settleMs);
-        return output;
+        return process.readAllProcessOutput();
     }
 
-    juce::String xdotool (const juce::StringArray& arguments, int settleMs = 350)
+    bool xdotool (const juce::StringArray& arguments)
     {
-        juce::StringArray commandLine ("xdotool");
-        commandLine.addArray (arguments);
-        return runWhilePumping (commandLine, settleMs);
+        return HostedEditorWindow::runXdotool (arguments);
     }
 
-    // The on-screen rectangle of the first X window with exactly this title, or empty.
-    juce::Rectangle<int> findWindow (const juce::String& title)
+    bool anyPixel (const juce::Image& image, juce::Colour colour)
     {
-        const auto ids = juce::StringArray::fromLines (xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, 0).trim());
-        if (ids.isEmpty() || ids[0].isEmpty())
-            return {};
-
-        juce::StringPairArray values;
-        for (const auto& line : juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", ids[0] }, 0)))
-            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-        return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
-    }
-
-    juce::Rectangle<int> waitForWindow (const juce::String& title, int timeoutMs = 3000)
-    {
-        juce::Rectangle<int> area;
-        HostedPlugin::waitUntil ([&] { return ! (area = findWindow (title)).isEmpty(); }, timeoutMs);
-        return area;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y) == colour)
+                    return true;
+        return false;
     }
 
     // A property of the plug-in's own state (inside the host's VST3 state), e.g. the preset
@@ -123,98 +126,99 @@ namespace
             window = HostedEditorWindow::open (plugin->instance(), { 60, 40 }, error);
             ASSERT_NE (window, nullptr) << error;
             const auto bounds = window->getEditorScreenBounds();
-            editorOrigin = bounds.getPosition();
             ASSERT_EQ (bounds.getWidth(), editorWidth);
             ASSERT_EQ (bounds.getHeight(), editorHeight);
 
             // The plug-in shows its splash (white) during its first second, then the main
-            // screen with the dark info bar; on a busy machine that can take a while.
+            // screen with the dark info bar.
             const auto infobarShown = [this]
             {
                 const auto pixels = window->captureEditor();
-                return pixels.isValid() && pixels.getPixelAt (100, 417 + 14) == juce::Colour (0xff1f1f1fu);
+                return pixels.isValid() && pixels.getPixelAt (100, 417 + 14) == infobarBackground;
             };
-            ASSERT_TRUE (HostedEditorWindow::pumpUntil (infobarShown, 10000)) << "the info bar never showed";
-            HostedEditorWindow::pump (100);
+            ASSERT_TRUE (HostedEditorWindow::pumpUntil (infobarShown)) << "the info bar never showed";
         }
 
         void closeEditor()
         {
             window.reset();  // deletes the editor, as a host closing its window does
-            HostedEditorWindow::pump (200);
         }
 
-        juce::StringArray at (juce::Point<int> editorPoint) const
+        bool nothingOpenOverTheEditor() const
         {
-            const auto p = editorOrigin + editorPoint;
-            return { "mousemove", juce::String (p.x), juce::String (p.y) };
+            return HostedEditorWindow::findWindows ("menu").isEmpty()
+                && HostedEditorWindow::findWindows ("Save Preset").isEmpty()
+                && HostedEditorWindow::findWindows ("Licence Agreement").isEmpty();
         }
 
-        // Clicks at an editor position (with a key held) until the effect shows, at most
-        // three times. The pointer arrives first (the plug-in sees the hover), then the
-        // window under it gets the input focus, as a window manager would give it on a
-        // click: without one, a JUCE pop-up closes itself at once when no window of its
-        // process is focused. On this crowded machine an X click now and then never reaches
-        // the plug-in (the same happens to the other hosted-editor tests' clicks), so a
-        // click whose effect did not show is repeated; one that did is never repeated.
-        bool clickUntil (juce::Point<int> editorPoint, const std::function<bool()>& effect,
-                         const juce::String& heldKey = {})
+        // A click at an editor position, with a key held when one is named. The editor's
+        // window gets the keyboard focus first, as a window manager gives it on a click.
+        void clickInEditor (juce::Point<int> editorPoint, const juce::String& heldKey = {})
         {
-            for (int attempt = 0; attempt < 3; ++attempt)
-            {
-                xdotool (at (editorPoint), 150);
-                const auto pointer = xdotool ({ "getmouse", "--shell" }, 0);
-                const auto windowId = pointer.fromFirstOccurrenceOf ("WINDOW=", false, false)
-                                          .upToFirstOccurrenceOf ("\n", false, false).trim();
-                if (windowId.isNotEmpty())
-                    xdotool ({ "windowfocus", windowId }, 50);
-
-                juce::StringArray arguments;
-                if (heldKey.isNotEmpty())
-                    arguments.addArray ({ "keydown", heldKey });
-                arguments.addArray ({ "click", "1" });
-                if (heldKey.isNotEmpty())
-                    arguments.addArray ({ "keyup", heldKey });
-                xdotool (arguments, 100);
-
-                if (HostedEditorWindow::pumpUntil (effect, 2000))
-                    return true;
-            }
-            return false;
+            ASSERT_TRUE (window->focusEditor (editorCentre));
+            const auto p = window->toScreen (editorPoint);
+            juce::StringArray arguments { "mousemove", juce::String (p.x), juce::String (p.y) };
+            if (heldKey.isNotEmpty())
+                arguments.addArray ({ "keydown", heldKey });
+            arguments.addArray ({ "click", "1" });
+            if (heldKey.isNotEmpty())
+                arguments.addArray ({ "keyup", heldKey });
+            ASSERT_TRUE (xdotool (arguments));
         }
 
-        bool clickLogo (const std::function<bool()>& effect, const juce::String& heldKey = {})
+        // A click inside a dialog's window at a position relative to its top-left corner;
+        // the dialog gets the keyboard focus first.
+        static void clickInDialog (juce::Rectangle<int> dialog, juce::Point<int> at)
         {
-            return clickUntil (logoCentre, effect, heldKey);
+            const auto p = dialog.getPosition() + at;
+            ASSERT_TRUE (HostedEditorWindow::focusWindowAt (p));
+            ASSERT_TRUE (xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" }));
         }
 
-        bool menuIsOpen() const { return ! findWindow ("menu").isEmpty(); }
-
-        // Opens the settings menu and picks an entry with the keyboard: the arrow keys and
-        // Return as xdotool names them, "|" for a pause that lets a sub-menu open.
-        void chooseFromTheMenu (const juce::StringArray& keys)
+        // Opens the settings menu on the logo. It opens at the pointer, upwards; with the
+        // pointer moved back over the editor no entry is highlighted, so the keys start at
+        // the top. Returns the menu's area on the screen.
+        juce::Rectangle<int> openTheMenu()
         {
-            if (! clickLogo ([this] { return menuIsOpen(); }))
+            EXPECT_TRUE (nothingOpenOverTheEditor()) << "a menu or dialog of an earlier step is still open";
+            clickInEditor (logoCentre);
+            const auto menu = HostedEditorWindow::waitForWindow ("menu");
+            if (menu.isEmpty())
             {
                 const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("menu-missing.png");
                 shot.deleteFile();
                 juce::FileOutputStream out (shot);
                 juce::PNGImageFormat().writeImageToStream (HostedEditorWindow::captureScreen(), out);
-                FAIL() << "the settings menu did not open; the screen is in " << shot.getFullPathName();
+                ADD_FAILURE() << "the settings menu did not open; the screen is in " << shot.getFullPathName();
+                return {};
             }
-            xdotool (at ({ editorWidth / 2, editorHeight / 2 }), 500);
-            juce::StringArray arguments { "key", "--delay", "80" };
+
+            EXPECT_TRUE (window->moveMouse (editorCentre));
+            EXPECT_TRUE (HostedEditorWindow::waitForScreen (menu, [] (const juce::Image& pixels)
+            {
+                return anyPixel (pixels, menuBackground) && ! anyPixel (pixels, menuHighlight);
+            })) << "the menu never showed without a highlighted entry";
+            return menu;
+        }
+
+        // Opens the settings menu and picks an entry with the keyboard (xdotool's key names).
+        // "Right" opens a sub-menu; Return picks the highlighted entry and closes the menus.
+        void chooseFromTheMenu (const juce::StringArray& keys)
+        {
+            if (openTheMenu().isEmpty())
+                return;
+
             for (const auto& key : keys)
             {
-                if (key != "|")
+                const auto menusBefore = HostedEditorWindow::findWindows ("menu").size();
+                ASSERT_TRUE (xdotool ({ "key", key }));
+                if (key == "Right")
                 {
-                    arguments.add (key);
-                    continue;
+                    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([&] { return HostedEditorWindow::findWindows ("menu").size() > menusBefore; }))
+                        << "no sub-menu opened";
                 }
-                xdotool (arguments, 500);
-                arguments = { "key", "--delay", "80" };
             }
-            xdotool (arguments, 600);
+            EXPECT_TRUE (HostedEditorWindow::waitForWindowGone ("menu")) << "the menu stayed open";
         }
 
         // Programs the plug-in starts to open addresses and folders are found on PATH; this
@@ -232,10 +236,8 @@ namespace
             return log;
         }
 
-        // The menu opens at the pointer, which highlights the entry under it. Moving the
-        // pointer back over the editor clears that (and keeps the keys going to the
-        // plug-in's windows); then in Spindown mode with fade-out on the fifth entry down
-        // is "Save Preset" (Licence, Manual, Fade-out, Load Preset, Save Preset).
+        // In Spindown mode with fade-out on the fifth entry down is "Save Preset" (Licence,
+        // Manual, Fade-out, Load Preset, Save Preset).
         void chooseSavePresetFromTheMenu()
         {
             chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Down", "Return" });
@@ -253,55 +255,61 @@ namespace
         std::unique_ptr<HostedPlugin> plugin;
         std::unique_ptr<HostedEditorWindow> window;
         juce::String originalPath;
-        juce::Point<int> editorOrigin;
     };
 }
 
 TEST_F (EditorDialogsHost, SavePresetFromTheMenuSavesTheTypedName)
 {
     chooseSavePresetFromTheMenu();
-    const auto dialog = waitForWindow ("Save Preset");
+    const auto dialog = HostedEditorWindow::waitForWindow ("Save Preset");
     ASSERT_FALSE (dialog.isEmpty()) << "the save dialog did not open";
     EXPECT_EQ (dialog.getWidth(), 500);
 
-    xdotool ({ "mousemove", juce::String (dialog.getX() + nameBoxCentreX),
-               juce::String (dialog.getBottom() - nameBoxCentreFromBottom), "click", "1" });
-    xdotool ({ "type", "--delay", "40", "Hosted Stop" });
-    xdotool ({ "key", "Return" }, 500);
+    // A click opens the name box for typing: the caret shows in it.
+    const juce::Point<int> nameBox { nameBoxCentreX, dialog.getHeight() - nameBoxCentreFromBottom };
+    const auto boxArea = juce::Rectangle<int> (nameBoxWidth, nameBoxHeight).withCentre (dialog.getPosition() + nameBox);
+    ASSERT_TRUE (HostedEditorWindow::waitForScreen (boxArea, [] (const juce::Image& pixels)
+                 { return anyPixel (pixels, juce::Colours::white) && anyPixel (pixels, juce::Colours::black); }))
+        << "the name box never showed";
+    const auto closedBox = HostedEditorWindow::captureArea (boxArea);
+    clickInDialog (dialog, nameBox);
+    ASSERT_TRUE (HostedEditorWindow::waitForChange (boxArea, closedBox)) << "the name box did not open";
 
+    ASSERT_TRUE (xdotool ({ "type", "Hosted Stop" }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+
+    EXPECT_TRUE (HostedEditorWindow::waitForWindowGone ("Save Preset")) << "the dialog closes after saving";
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return stateProperty (*plugin, "presetName") == "Hosted Stop"; }))
+        << stateProperty (*plugin, "presetName");
     EXPECT_TRUE (userPreset ("Hosted Stop").existsAsFile());
-    EXPECT_TRUE (waitForWindow ("Save Preset", 300).isEmpty()) << "the dialog closes after saving";
-    EXPECT_EQ (stateProperty (*plugin, "presetName"), "Hosted Stop");
 }
 
 TEST_F (EditorDialogsHost, ShiftClickOnTheLogoCopiesTheDiagnosticsReport)
 {
+    clickInEditor (logoCentre, "shift");
     juce::String copied;
-    clickLogo ([&]
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&]
     {
-        copied = runWhilePumping ({ "xclip", "-o", "-selection", "clipboard" }, 0);
-        return copied.isNotEmpty();
-    }, "shift");
-    EXPECT_TRUE (copied.startsWith ("Debug Info: \n\n-- Processor --")) << copied.substring (0, 100);
+        copied = runWhilePumping ({ "xclip", "-o", "-selection", "clipboard" });
+        return copied.startsWith ("Debug Info: \n\n-- Processor --");
+    })) << copied.substring (0, 100);
     EXPECT_TRUE (copied.contains ("\nFormat: VST3")) << copied;
 }
 
 TEST_F (EditorDialogsHost, AltClickOnTheLogoSavesAScreenshotOfTheEditorAtFourTimesItsSize)
 {
-    // The click shows as soon as the plug-in starts writing (its hidden partial file); the
-    // picture is encoded on a thread of the plug-in's own, and the screenshot appears when
-    // that is done.
-    const auto desktop = home.getChildFile ("Desktop");
-    ASSERT_TRUE (clickLogo ([&] { return desktop.getNumberOfChildFiles (juce::File::findFiles) > 0; }, "alt"));
-    ASSERT_TRUE (HostedEditorWindow::pumpUntil ([&]
-    {
-        return ! desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png").isEmpty();
-    }, 60000));
+    clickInEditor (logoCentre, "alt");
 
-    const auto shots = desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
-    ASSERT_EQ (shots.size(), 1);
-    const auto image = juce::ImageFileFormat::loadFrom (shots[0]);
-    ASSERT_TRUE (image.isValid());
+    // The file is complete once it reads as a whole picture.
+    const auto desktop = home.getChildFile ("Desktop");
+    juce::Image image;
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&]
+    {
+        const auto shots = desktop.findChildFiles (juce::File::findFiles, false, "Screenshot *.png");
+        image = shots.size() == 1 ? juce::ImageFileFormat::loadFrom (shots[0]) : juce::Image();
+        return image.isValid();
+    })) << "no screenshot on the desktop";
+    EXPECT_EQ (desktop.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_EQ (image.getWidth(), editorWidth * 4);
     EXPECT_EQ (image.getHeight(), editorHeight * 4);
 }
@@ -311,24 +319,22 @@ TEST_F (EditorDialogsHost, ClosingTheEditorWithTheMenuOrADialogOpenAndReopeningI
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
-        ASSERT_TRUE (clickLogo ([this] { return menuIsOpen(); }));
+        ASSERT_FALSE (openTheMenu().isEmpty());
         closeEditor();
-        EXPECT_TRUE (findWindow ("menu").isEmpty()) << "no pop-up outlives the editor";
+        EXPECT_TRUE (HostedEditorWindow::waitForWindowGone ("menu")) << "no pop-up outlives the editor";
         openEditor();
 
         chooseSavePresetFromTheMenu();
-        ASSERT_FALSE (waitForWindow ("Save Preset").isEmpty());
+        ASSERT_FALSE (HostedEditorWindow::waitForWindow ("Save Preset").isEmpty());
         closeEditor();
-        EXPECT_TRUE (findWindow ("Save Preset").isEmpty());
+        EXPECT_TRUE (HostedEditorWindow::waitForWindowGone ("Save Preset"));
 
         // The request outlives the editor: the next one opens the dialog again.
         openEditor();
-        const auto dialog = waitForWindow ("Save Preset");
+        const auto dialog = HostedEditorWindow::waitForWindow ("Save Preset");
         ASSERT_FALSE (dialog.isEmpty());
-        // Cancel: the button left of the centre, 15 pixels above the bottom.
-        xdotool ({ "mousemove", juce::String (dialog.getCentreX() - 110), juce::String (dialog.getBottom() - 28),
-                   "click", "1" });
-        EXPECT_TRUE (waitForWindow ("Save Preset", 300).isEmpty());
+        clickInDialog (dialog, { dialog.getWidth() / 2 + cancelFromCentre, dialog.getHeight() - buttonCentreFromBottom });
+        EXPECT_TRUE (HostedEditorWindow::waitForWindowGone ("Save Preset")) << "Cancel closes it";
     }
 }
 
@@ -341,37 +347,52 @@ TEST_F (EditorDialogsHost, EveryOtherSettingsMenuEntryAndTheLinkWork)
     // In Spindown mode, top to bottom: Licence, Manual, Fade-out, Load Preset, Save Preset,
     // View Preset Folder, Scale.
     chooseFromTheMenu ({ "Down", "Return" });
-    const auto viewer = waitForWindow ("Licence Agreement");
+    const auto viewer = HostedEditorWindow::waitForWindow ("Licence Agreement");
     ASSERT_FALSE (viewer.isEmpty()) << "the licence viewer did not open";
     EXPECT_EQ (viewer.getWidth(), 500);
-    xdotool ({ "key", "Escape" });
-    EXPECT_FALSE (findWindow ("Licence Agreement").isEmpty()) << "Escape does not close it";
-    xdotool ({ "key", "Return" });
-    EXPECT_TRUE (waitForWindow ("Licence Agreement", 300).isEmpty()) << "Return clicks Ok";
+
+    // Escape does not close it. The pointer then enters the Ok button: once its hover look
+    // shows, the plug-in has handled the Escape sent before.
+    const auto okFill = viewer.getPosition() + juce::Point<int> (viewer.getWidth() / 2 + okFillFromCentre,
+                                                                 viewer.getHeight() - buttonCentreFromBottom);
+    const auto okFillArea = juce::Rectangle<int> (1, 1).withPosition (okFill);
+    ASSERT_TRUE (HostedEditorWindow::waitForScreen (okFillArea, [] (const juce::Image& pixels)
+                 { return pixels.getPixelAt (0, 0) == juce::Colours::black; })) << "the Ok button never showed";
+    ASSERT_TRUE (HostedEditorWindow::focusWindowAt (viewer.getCentre()));
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    ASSERT_TRUE (HostedEditorWindow::movePointerTo (okFill));
+    ASSERT_TRUE (HostedEditorWindow::waitForScreen (okFillArea, [] (const juce::Image& pixels)
+                 { return pixels.getPixelAt (0, 0) != juce::Colours::black; })) << "the Ok button never showed its hover look";
+    EXPECT_FALSE (HostedEditorWindow::findWindows ("Licence Agreement").isEmpty()) << "Escape closed it";
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (HostedEditorWindow::waitForWindowGone ("Licence Agreement")) << "Return clicks Ok";
 
     chooseFromTheMenu ({ "Down", "Down", "Return" });
-    HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 1; }, 3000);
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 1; })) << "View Manual";
     EXPECT_EQ (launched(), juce::StringArray ("https://quorin-dsp.invalid/ostrel-spindown/manual"));
 
     ASSERT_EQ (stateProperty (*plugin, "shouldFadeOut"), "1");
     chooseFromTheMenu ({ "Down", "Down", "Down", "Return" });
-    EXPECT_EQ (stateProperty (*plugin, "shouldFadeOut"), "0") << "Disable Fade-out";
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return stateProperty (*plugin, "shouldFadeOut") == "0"; }))
+        << "Disable Fade-out";
 
     // Load Preset > Default Presets > the second factory preset.
-    chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Right", "|", "Right", "|", "Down", "Return" });
-    EXPECT_EQ (stateProperty (*plugin, "presetName"), "Classic Vinyl Spindown");
+    chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Right", "Right", "Down", "Return" });
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return stateProperty (*plugin, "presetName") == "Classic Vinyl Spindown"; }))
+        << stateProperty (*plugin, "presetName");
 
     chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
-    HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 2; }, 3000);
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 2; })) << "View Preset Folder";
     EXPECT_EQ (launched()[1], presetRoot.getFullPathName()) << "View Preset Folder opens the root";
 
     // The link in the status line opens the maker's page with the link's value.
-    clickUntil ({ editorWidth / 2, 417 + 14 }, [&] { return launched().size() >= 3; });
+    clickInEditor (infobarLink);
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return launched().size() >= 3; })) << "the link";
     EXPECT_TRUE (launched()[2].startsWith ("https://quorin-dsp.invalid/")) << launched()[2];
     EXPECT_TRUE (launched()[2].contains ("infobar-link")) << launched()[2];
 
     chooseFromTheMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
-    HostedEditorWindow::pump (800);
-    EXPECT_EQ (window->getEditorScreenBounds().getWidth(), 1113) << "Scale-up";
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return window->getEditorScreenBounds().getWidth() == 1113; }))
+        << "Scale-up";
     EXPECT_EQ (window->getEditorScreenBounds().getHeight(), 669);
 }

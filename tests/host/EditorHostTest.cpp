@@ -27,8 +27,10 @@ namespace
     constexpr int largeHeight = 669;  // 446 x 1.5
     const juce::Point<int> windowTopLeft { 40, 40 };
 
-    // Longer than the editor's one-shot check of its scale against the display (300 ms).
-    constexpr int scaleSettleMs = 800;
+    // The plug-in shows its splash for this long after it was made (its startup second).
+    constexpr double splashMs = 1000.0;
+    // JUCE counts timer intervals in whole milliseconds: allow a little for rounding.
+    constexpr double timerSlackMs = 20.0;
 
     void storeEditorScale (const juce::String& text)
     {
@@ -52,6 +54,14 @@ namespace
     bool showsSplash (const juce::Image& editorPixels)
     {
         return nearlyWhiteFraction (editorPixels) > 0.5;
+    }
+
+    // The main screen's info bar along the bottom: dark grey under the status text.
+    bool showsMainScreen (const juce::Image& editorPixels)
+    {
+        const float scale = (float) editorPixels.getWidth() / (float) baseWidth;
+        const auto p = editorPixels.getPixelAt (juce::roundToInt (100 * scale), juce::roundToInt ((417 + 14) * scale));
+        return p == juce::Colour (0xff1f1f1fu);
     }
 
     // The memory the process holds: its resident pages, or under AddressSanitizer the heap
@@ -94,9 +104,17 @@ namespace
             ASSERT_NE (plugin, nullptr);
         }
 
-        juce::Rectangle<int> editorSizeAfterSettling (HostedEditorWindow& window)
+        // The editor's size once it shows its main screen, at the end of the plug-in's
+        // first second. The editor checks its scale against the display again 300 ms after
+        // it is shown, which has normally happened by then; the size is the same before and
+        // after that check on a screen it fits (or does not fit) either way.
+        juce::Rectangle<int> editorSizeOnTheMainScreen (HostedEditorWindow& window)
         {
-            HostedEditorWindow::pump (scaleSettleMs);
+            EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&]
+            {
+                const auto pixels = window.captureEditor();
+                return pixels.isValid() && showsMainScreen (pixels);
+            })) << "the main screen never showed";
             return window.getEditorScreenBounds().withZeroOrigin();
         }
 
@@ -123,7 +141,7 @@ TEST_F (EditorHost, OpensAtTheStoredScale)
 
         auto window = openEditor();
         ASSERT_NE (window, nullptr);
-        EXPECT_EQ (editorSizeAfterSettling (*window), juce::Rectangle<int> (c.width, c.height)) << "stored " << c.stored;
+        EXPECT_EQ (editorSizeOnTheMainScreen (*window), juce::Rectangle<int> (c.width, c.height)) << "stored " << c.stored;
 
         // The X server shows the plug-in's pixels over the whole area.
         ASSERT_TRUE (window->waitForPixels());
@@ -138,40 +156,42 @@ TEST_F (EditorHost, OpensAtTheStoredScale)
 
 TEST_F (EditorHost, ShowsTheSplashInThePluginsFirstSecondAndThenTheMainScreen)
 {
-    // The plug-in's second starts when the instance is made, just before loading ends. On
-    // a crowded machine opening the editor may take most of it, so a late look is retried
-    // with a new instance rather than read as a missing splash.
-    constexpr int attempts = 3;
-    constexpr double lookWithinMs = 900.0;
+    // The plug-in's second starts when its instance is made, after this clock starts, so no
+    // frame the X server shows before the second is over may be the main screen; then the
+    // main screen replaces the splash. How much of the second is left when the editor first
+    // paints depends on the machine's load (on a crowded machine none, and the splash may
+    // never show); what a frame inside it may show does not.
+    juce::PluginDescription description;
+    juce::String error;
+    ASSERT_TRUE (HostedPlugin::describe (BuildPaths::defaultPluginBundle(), description, error)) << error;
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    const auto sinceStart = [startedAt] { return juce::Time::getMillisecondCounterHiRes() - startedAt; };
 
-    for (int attempt = 1; attempt <= attempts; ++attempt)
+    plugin = HostedPlugin::load (description, 44100.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    auto window = openEditor();
+    ASSERT_NE (window, nullptr);
+
+    int splashFramesInTheFirstSecond = 0;
+    const auto mainScreenShown = [&]
     {
-        loadPlugin();
-        const auto loadedAt = juce::Time::getMillisecondCounterHiRes();
-        const auto sinceLoaded = [loadedAt] { return juce::Time::getMillisecondCounterHiRes() - loadedAt; };
+        const auto pixels = window->captureEditor();
+        const auto capturedAt = sinceStart();
+        if (! pixels.isValid())
+            return false;
 
-        auto window = openEditor();
-        ASSERT_NE (window, nullptr);
-        ASSERT_TRUE (window->waitForPixels());
-        const auto early = window->captureEditor();
-
-        if (sinceLoaded() > lookWithinMs)
+        const bool main = showsMainScreen (pixels);
+        if (capturedAt < splashMs - timerSlackMs)
         {
-            window.reset();
-            plugin.reset();
-            // A machine this busy (or a sanitized build) cannot show the editor inside the
-            // plug-in's first second at all: that says nothing about the splash.
-            if (attempt == attempts)
-                GTEST_SKIP() << "the editor never showed within the plug-in's first second";
-            continue;
+            EXPECT_FALSE (main) << "the main screen showed " << capturedAt << " ms after the instance was made";
+            splashFramesInTheFirstSecond += showsSplash (pixels) ? 1 : 0;
         }
+        return main;
+    };
 
-        EXPECT_TRUE (showsSplash (early)) << "white fraction " << nearlyWhiteFraction (early);
-        EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return ! showsSplash (window->captureEditor()); }, 3000))
-            << "the main screen never replaced the splash";
-        EXPECT_GT (sinceLoaded(), 800.0) << "the splash left too early";
-        break;
-    }
+    ASSERT_TRUE (HostedEditorWindow::pumpUntil (mainScreenShown)) << "the main screen never replaced the splash";
+    EXPECT_GE (sinceStart(), splashMs - timerSlackMs) << "the splash left too early";
+    RecordProperty ("splashFramesInTheFirstSecond", splashFramesInTheFirstSecond);
 }
 
 TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
@@ -205,8 +225,13 @@ TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
             });
 
         // One opening first: fonts, look-and-feels and the X connection stay for the process.
-        openEditor().reset();
-        HostedEditorWindow::pump (300);
+        {
+            auto first = openEditor();
+            ASSERT_NE (first, nullptr);
+            ASSERT_TRUE (first->waitForPixels());
+        }
+        // Closing destroys the windows at once (JUCE waits for the X server), so this is
+        // the count without an editor.
         const auto windowsBefore = countXWindows();
         ASSERT_GT (windowsBefore, 0) << "xwininfo (x11-utils) did not run";
         const auto kilobytesBefore = memoryInUseKilobytes();
@@ -215,23 +240,24 @@ TEST_F (EditorHost, ClosingAndReopeningManyTimesLeavesNothingBehind)
         {
             auto window = openEditor();
             ASSERT_NE (window, nullptr);
-            HostedEditorWindow::pump (150);
+            ASSERT_TRUE (window->waitForPixels()) << "reopening " << i;
             EXPECT_EQ (plugin->instance().getActiveEditor(), &window->editor());
         }
 
-        HostedEditorWindow::pump (300);
+        // Long enough a run that the audio thread met the editors coming and going.
+        if (audioRuns)
+        {
+            EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return blocks.load() > 100; }));
+        }
         stop = true;
         if (audio.joinable())
             audio.join();
 
         EXPECT_EQ (plugin->instance().getActiveEditor(), nullptr);
-        EXPECT_EQ (countXWindows(), windowsBefore) << "X windows left over, audio " << audioRuns;
+        EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return countXWindows() <= windowsBefore; }))
+            << "X windows left over, audio " << audioRuns << ": " << countXWindows() << " against " << windowsBefore;
         // A leaked editor keeps its parsed artwork and its cached images: megabytes each.
         EXPECT_LT (memoryInUseKilobytes() - kilobytesBefore, 16 * 1024) << "audio " << audioRuns;
-        if (audioRuns)
-        {
-            EXPECT_GT (blocks.load(), 100);
-        }
 
         plugin.reset();
     }
@@ -254,7 +280,8 @@ TEST_F (EditorHost, RealInputArrivesAtEditorPositions)
     EXPECT_EQ (juce::Desktop::getMousePosition(), editorTopLeft + juce::Point<int> (10, 20));
 
     ASSERT_TRUE (window->drag ({ 30, 40 }, { 300, 200 }));
-    EXPECT_EQ (juce::Desktop::getMousePosition(), editorTopLeft + juce::Point<int> (300, 200));
+    EXPECT_TRUE (HostedEditorWindow::pumpUntil ([&] { return juce::Desktop::getMousePosition() == editorTopLeft + juce::Point<int> (300, 200); }))
+        << "the drag ended at " << juce::Desktop::getMousePosition().toString();
 
     ASSERT_TRUE (window->click ({ 5, 5 }));
     ASSERT_TRUE (window->pressKeys ("ctrl+z"));
@@ -273,7 +300,7 @@ TEST_F (EditorHost, SmallScreenOpensTheLargeScaleAtBaseSize)
     auto window = openEditor();
     ASSERT_NE (window, nullptr);
 
-    EXPECT_EQ (editorSizeAfterSettling (*window), juce::Rectangle<int> (baseWidth, baseHeight));
+    EXPECT_EQ (editorSizeOnTheMainScreen (*window), juce::Rectangle<int> (baseWidth, baseHeight));
     EXPECT_EQ (SettingsManager().get (SettingsManager::getEditorScaleKey()), "1.5")
         << "the request stays stored for a larger screen";
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a GUI test under its own headless X server and stops the server when the test ends.
-#   run-with-xvfb.sh command [args...]
-# The screen is 1920x1080 at 24 bits, like a common desktop. Xvfb picks a free display
+#   run-with-xvfb.sh [--screen WIDTHxHEIGHTxDEPTH] command [args...]
+# The screen is 1920x1080 at 24 bits, like a common desktop, unless --screen gives another
+# (a test of a screen too small for the editor). Xvfb picks a free display
 # number itself (-displayfd) and reports it once it accepts connections, so GUI tests can
 # run in parallel without the display-number race of xvfb-run -a and without a fixed sleep.
 # Only holders of a fresh cookie may connect (a private XAUTHORITY), and the server does
@@ -9,6 +10,12 @@
 set -eu
 
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb not found (Debian: xvfb xauth)" >&2; exit 1; }
+
+screen=1920x1080x24
+if [ "${1:-}" = --screen ]; then
+    screen=$2
+    shift 2
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-xvfb.XXXXXX")
 server=
@@ -28,7 +35,7 @@ export XAUTHORITY="$scratch/Xauthority"
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
 
 mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -auth "$XAUTHORITY" \
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$XAUTHORITY" \
      3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 server=$!
 

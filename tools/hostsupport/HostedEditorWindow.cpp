@@ -6,6 +6,8 @@
 // X11Access.cpp
 void installIgnoringXErrorHandler();
 bool readXScreenArea (int& x, int& y, int& width, int& height, std::vector<std::uint32_t>& argb);
+std::vector<int> findViewableXWindows (const char* title);
+bool focusXWindowAt (int x, int y);
 
 namespace
 {
@@ -84,9 +86,9 @@ void HostedEditorWindow::pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-bool HostedEditorWindow::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+bool HostedEditorWindow::pumpUntil (const std::function<bool()>& condition, int timeout)
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeout;
 
     while (! condition())
     {
@@ -97,14 +99,10 @@ bool HostedEditorWindow::pumpUntil (const std::function<bool()>& condition, int 
     return true;
 }
 
-bool HostedEditorWindow::waitForPixels (int timeoutMs)
+bool HostedEditorWindow::waitForPixels (int timeout)
 {
-    const auto painted = [this]
+    const auto painted = [] (const juce::Image& image)
     {
-        const auto image = captureEditor();
-        if (! image.isValid())
-            return false;
-
         const auto first = image.getPixelAt (0, 0);
         for (int y = 0; y < image.getHeight(); y += 3)
             for (int x = 0; x < image.getWidth(); x += 3)
@@ -113,12 +111,76 @@ bool HostedEditorWindow::waitForPixels (int timeoutMs)
         return false;
     };
 
-    return pumpUntil (painted, timeoutMs);
+    return pumpUntil ([&]
+    {
+        const auto image = captureEditor();
+        return image.isValid() && painted (image);
+    }, timeout);
+}
+
+bool HostedEditorWindow::waitForScreen (juce::Rectangle<int> screenArea,
+                                        const std::function<bool (const juce::Image&)>& condition, int timeout)
+{
+    return pumpUntil ([&]
+    {
+        const auto image = captureArea (screenArea);
+        return image.isValid() && condition (image);
+    }, timeout);
+}
+
+bool HostedEditorWindow::waitForChange (juce::Rectangle<int> screenArea, const juce::Image& before, int timeout)
+{
+    return waitForScreen (screenArea, [&before] (const juce::Image& now)
+    {
+        if (now.getBounds() != before.getBounds())
+            return true;
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < now.getWidth(); ++x)
+                if (now.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    return true;
+        return false;
+    }, timeout);
+}
+
+juce::Array<juce::Rectangle<int>> HostedEditorWindow::findWindows (const juce::String& title)
+{
+    const auto areas = findViewableXWindows (title.toRawUTF8());
+    juce::Array<juce::Rectangle<int>> windows;
+    for (size_t i = 0; i + 3 < areas.size(); i += 4)
+        windows.add ({ areas[i], areas[i + 1], areas[i + 2], areas[i + 3] });
+    return windows;
+}
+
+juce::Rectangle<int> HostedEditorWindow::waitForWindow (const juce::String& title, int timeout)
+{
+    juce::Rectangle<int> area;
+    pumpUntil ([&]
+    {
+        const auto windows = findWindows (title);
+        area = windows.isEmpty() ? juce::Rectangle<int>() : windows.getFirst();
+        return ! windows.isEmpty();
+    }, timeout);
+    return area;
+}
+
+bool HostedEditorWindow::waitForWindowGone (const juce::String& title, int timeout)
+{
+    return pumpUntil ([&] { return findWindows (title).isEmpty(); }, timeout);
 }
 
 juce::Point<int> HostedEditorWindow::toScreen (juce::Point<int> editorPosition) const
 {
     return getEditorScreenBounds().getPosition() + editorPosition;
+}
+
+bool HostedEditorWindow::focusWindowAt (juce::Point<int> screenPoint)
+{
+    return focusXWindowAt (screenPoint.x, screenPoint.y);
+}
+
+bool HostedEditorWindow::focusEditor (juce::Point<int> at)
+{
+    return focusWindowAt (toScreen (at));
 }
 
 bool HostedEditorWindow::runXdotool (const juce::StringArray& arguments)
@@ -138,56 +200,52 @@ bool HostedEditorWindow::runXdotool (const juce::StringArray& arguments)
     return process.getExitCode() == 0;
 }
 
+bool HostedEditorWindow::movePointerTo (juce::Point<int> screenPoint)
+{
+    // Not xdotool's own --sync: it waits for the pointer to leave where it was, so a move to
+    // where the pointer already is stalls it for 15 s.
+    return runXdotool ({ "mousemove", juce::String (screenPoint.x), juce::String (screenPoint.y) })
+        && pumpUntil ([screenPoint] { return juce::Desktop::getMousePosition() == screenPoint; });
+}
+
 bool HostedEditorWindow::moveMouse (juce::Point<int> at)
 {
-    const auto p = toScreen (at);
-    const bool ok = runXdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
-    pump (settleMs);
-    return ok;
+    return movePointerTo (toScreen (at));
 }
 
 bool HostedEditorWindow::click (juce::Point<int> at)
 {
-    // The pause lets the plug-in see the pointer arrive (hover) before the press, as a
-    // user's hand would.
+    // The plug-in sees the pointer arrive (hover) before the press: X keeps the order.
     const auto p = toScreen (at);
-    const bool ok = runXdotool ({ "mousemove", juce::String (p.x), juce::String (p.y),
-                                  "sleep", "0.1", "click", "1" });
-    pump (settleMs);
-    return ok;
+    return runXdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" });
 }
 
 bool HostedEditorWindow::drag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
     const auto start = toScreen (from);
-    juce::StringArray arguments { "mousemove", juce::String (start.x), juce::String (start.y),
-                                  "sleep", "0.1", "mousedown", "1", "sleep", "0.05" };
+    juce::StringArray arguments { "mousemove", juce::String (start.x), juce::String (start.y), "mousedown", "1" };
     steps = juce::jmax (1, steps);
 
     for (int i = 1; i <= steps; ++i)
     {
         const auto p = toScreen (from + (to - from) * i / steps);
-        arguments.addArray ({ "mousemove", juce::String (p.x), juce::String (p.y), "sleep", "0.02" });
+        arguments.addArray ({ "mousemove", juce::String (p.x), juce::String (p.y) });
     }
 
-    arguments.addArray ({ "sleep", "0.05", "mouseup", "1" });
-    const bool ok = runXdotool (arguments);
-    pump (settleMs);
-    return ok;
+    arguments.addArray ({ "mouseup", "1" });
+    return runXdotool (arguments);
 }
 
-void HostedEditorWindow::movePointerOverEditorIfOutside()
+bool HostedEditorWindow::movePointerOverEditorIfOutside()
 {
-    if (! getEditorScreenBounds().contains (juce::Desktop::getMousePosition()))
-        moveMouse (getEditorScreenBounds().withZeroOrigin().getCentre());
+    if (getEditorScreenBounds().contains (juce::Desktop::getMousePosition()))
+        return true;
+    return moveMouse (getEditorScreenBounds().withZeroOrigin().getCentre());
 }
 
 bool HostedEditorWindow::pressKeys (const juce::String& combination)
 {
-    movePointerOverEditorIfOutside();
-    const bool ok = runXdotool ({ "key", combination });
-    pump (settleMs);
-    return ok;
+    return movePointerOverEditorIfOutside() && runXdotool ({ "key", combination });
 }
 
 juce::Image HostedEditorWindow::captureArea (juce::Rectangle<int> screenArea)

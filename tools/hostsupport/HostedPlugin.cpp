@@ -19,10 +19,16 @@ HostedPlugin::~HostedPlugin()
 std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, double sampleRate,
                                                   int maxBlockSize, juce::String& error)
 {
+    juce::PluginDescription description;
+    return describe (bundle, description, error) ? load (description, sampleRate, maxBlockSize, error) : nullptr;
+}
+
+bool HostedPlugin::describe (const juce::File& bundle, juce::PluginDescription& description, juce::String& error)
+{
     if (! bundle.exists())
     {
         error = "plug-in not found: " + bundle.getFullPathName();
-        return nullptr;
+        return false;
     }
 
     juce::VST3PluginFormat format;
@@ -32,20 +38,27 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, doub
     if (found.isEmpty())
     {
         error = "not a loadable VST3 plug-in: " + bundle.getFullPathName();
-        return nullptr;
+        return false;
     }
 
+    description = *found.getFirst();
+    return true;
+}
+
+std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::PluginDescription& description, double sampleRate,
+                                                  int maxBlockSize, juce::String& error)
+{
+    juce::VST3PluginFormat format;
     juce::String reason;
-    auto instance = format.createInstanceFromDescription (*found.getFirst(), sampleRate,
-                                                          maxBlockSize, reason);
+    auto instance = format.createInstanceFromDescription (description, sampleRate, maxBlockSize, reason);
 
     if (instance == nullptr)
     {
-        error = "the plug-in failed to load: " + (reason.isNotEmpty() ? reason : bundle.getFullPathName());
+        error = "the plug-in failed to load: " + (reason.isNotEmpty() ? reason : description.fileOrIdentifier);
         return nullptr;
     }
 
-    std::unique_ptr<HostedPlugin> hosted (new HostedPlugin (std::move (instance), *found.getFirst()));
+    std::unique_ptr<HostedPlugin> hosted (new HostedPlugin (std::move (instance), description));
 
     if (! hosted->prepare (sampleRate, maxBlockSize))
     {

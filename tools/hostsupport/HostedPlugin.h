@@ -26,6 +26,12 @@ public:
     static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, double sampleRate,
                                                int maxBlockSize, juce::String& error);
 
+    // The two halves of that: reading the class list (which loads the module) and making an
+    // instance from it, for a test that times what happens from the instance's creation on.
+    static bool describe (const juce::File& bundle, juce::PluginDescription& description, juce::String& error);
+    static std::unique_ptr<HostedPlugin> load (const juce::PluginDescription& description, double sampleRate,
+                                               int maxBlockSize, juce::String& error);
+
     juce::AudioPluginInstance& instance() noexcept { return *plugin; }
     const juce::PluginDescription& description() const noexcept { return pluginDescription; }
     ControllablePlayHead& playHead() noexcept { return transport; }

@@ -1,11 +1,14 @@
 // The few direct X server calls of the console hosts that open windows (HostedEditorWindow):
-// the error handler and reading the screen's pixels. Kept apart from every JUCE source:
-// Xlib's headers define names (Time, KeyPress) that clash with JUCE's.
+// the error handler, reading the screen's pixels, finding windows by their title and giving
+// one the keyboard focus. Kept apart from every JUCE source: Xlib's headers define names
+// (Time, KeyPress) that clash with JUCE's. Each call opens its own connection, so it works
+// whatever JUCE's connections (the host's and the plug-in's) are doing.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -33,6 +36,46 @@ namespace
         const auto value = (pixel & mask) >> shiftOf (mask);
         const auto maximum = mask >> shiftOf (mask);
         return maximum > 0 ? (std::uint32_t) (value * 255 / maximum) : 0;
+    }
+
+    // JUCE writes a window's title as UTF-8 into WM_NAME.
+    bool hasTitle (Display* display, Window window, const char* title)
+    {
+        XTextProperty name {};
+        if (XGetWMName (display, window, &name) == 0 || name.value == nullptr)
+            return false;
+
+        const auto length = std::strlen (title);
+        const bool same = name.nitems == length && std::memcmp (name.value, title, length) == 0;
+        XFree (name.value);
+        return same;
+    }
+
+    void collectViewable (Display* display, Window window, const char* title, std::vector<int>& areas)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+            return;
+
+        if (hasTitle (display, window, title))
+        {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+            areas.insert (areas.end(), { x, y, attributes.width, attributes.height });
+        }
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return;
+
+        for (unsigned int i = 0; i < count; ++i)
+            collectViewable (display, children[i], title, areas);
+
+        if (children != nullptr)
+            XFree (children);
     }
 }
 
@@ -86,4 +129,47 @@ bool readXScreenArea (int& x, int& y, int& width, int& height, std::vector<std::
 
     XCloseDisplay (display);
     return ok;
+}
+
+// The mapped windows (mapped themselves and all their ancestors) whose title is exactly
+// title, as x, y, width, height in screen coordinates, four ints per window. Empty when there
+// is no display or no such window.
+std::vector<int> findViewableXWindows (const char* title)
+{
+    std::vector<int> areas;
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return areas;
+
+    collectViewable (display, DefaultRootWindow (display), title, areas);
+    XCloseDisplay (display);
+    return areas;
+}
+
+// Gives the keyboard focus to the innermost mapped window at (x, y) on the screen, as a
+// window manager gives it on a click, and returns once the server has done so: the focus
+// change then reaches the window's client before any input sent after this call. False
+// when there is no display.
+bool focusXWindowAt (int x, int y)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    const auto root = DefaultRootWindow (display);
+    Window window = root;
+
+    for (;;)
+    {
+        int childX = 0, childY = 0;
+        Window child = 0;
+        if (XTranslateCoordinates (display, root, window, x, y, &childX, &childY, &child) == 0 || child == 0)
+            break;
+        window = child;
+    }
+
+    XSetInputFocus (display, window, RevertToPointerRoot, CurrentTime);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return window != root;
 }
