@@ -12,6 +12,7 @@
 
 #include "LoopbackServer.h"
 #include "NameLookups.h"
+#include "ObservedManager.h"
 #include "WebWorkerTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/PeakMemory.h"
@@ -50,24 +51,6 @@ namespace
         }
         return false;
     }
-
-    struct ObservedManager
-    {
-        ObservedManager()
-        {
-            manager->onAdReady = [this] { ++ready; };
-            manager->onNoAdvertisement = [this] { ++noAdvertisement; };
-        }
-
-        bool waitForOutcome (int timeoutMs = 15000)
-        {
-            return runMessageLoopUntil ([this] { return ready + noAdvertisement > 0; }, timeoutMs);
-        }
-
-        std::unique_ptr<AdManager> manager = std::make_unique<AdManager>();
-        int ready = 0;
-        int noAdvertisement = 0;
-    };
 
     class HostileServerTest : public ::testing::Test
     {
