@@ -95,17 +95,6 @@ namespace
         ScopedTestHome home;
         LoopbackServer server;
     };
-
-    juce::Image downloadThroughWorker (const juce::URL& url)
-    {
-        juce::Image result;
-        bool delivered = false;
-        AsyncImageFetcher fetcher (url, [&] (const juce::Image& image) { result = image; delivered = true; });
-        fetcher.startThread();
-        runMessageLoopUntil ([&] { return delivered; }, 60000);
-        EXPECT_TRUE (delivered);
-        return result;
-    }
 }
 
 //==============================================================================
