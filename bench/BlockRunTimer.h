@@ -12,6 +12,7 @@
 //
 // One thread: the benchmark's own.
 
+#include "bench/Median.h"
 #include "bench/ThreadCpuClock.h"
 #include "engines/SpindownEngineHost.h"
 #include "tools/hostsupport/TestSignal.h"
@@ -108,16 +109,6 @@ void timeBlockRuns (benchmark::State& state, int blockSize, bool running, Proces
     state.counters["us_per_block"] = blocks > 0.0 ? cpuSeconds * 1.0e6 / blocks : 0.0;
     state.SetItemsProcessed (samples);
     state.SetLabel (running ? "running" : "idle");
-}
-
-inline double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-
-    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
-    std::nth_element (values.begin(), middle, values.end());
-    return *middle;
 }
 
 // The engines alone and a subject that contains them (the plug-in), over the same material,

@@ -8,22 +8,13 @@
 
 #include "bench/BenchmarkMain.h"
 #include "bench/BlockRunTimer.h"
+#include "bench/PlayingTransport.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 
 namespace
 {
-    struct PlayingTransport final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
-
     // A processor prepared as a host prepares it, with "Spin Down" as asked.
     struct PreparedProcessor
     {

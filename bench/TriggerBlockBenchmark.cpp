@@ -12,6 +12,7 @@
 //   chrt -f 10 taskset -c 3 build/bench/PluginBenchmark --benchmark_filter=triggerBlock
 
 #include "bench/BenchmarkMain.h"
+#include "bench/PlayingTransport.h"
 #include "bench/TriggerBlockTimer.h"
 #include "engines/SpindownEngineHost.h"
 #include "processor/PluginProcessor.h"
@@ -20,16 +21,6 @@
 
 namespace
 {
-    struct PlayingTransport final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
-
     // The processor as a host prepares it. A host's parameter change is applied at the start
     // of the block it arrives with, inside the process call: the value, then its listeners.
     struct ProcessorSubject final : triggerblock::Subject

@@ -30,6 +30,7 @@
 //
 // One thread: the benchmark's own.
 
+#include "bench/Median.h"
 #include "tools/hostsupport/TestSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -103,15 +104,6 @@ struct ThreadEvents
         return { usage.ru_nivcsw, usage.ru_nvcsw, usage.ru_minflt + usage.ru_majflt };
     }
 };
-
-inline double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
-    std::nth_element (values.begin(), middle, values.end());
-    return *middle;
-}
 
 // A few seconds of chord, made once: making it between two instances would sweep the
 // caches right before the next instance's first run.

@@ -5,6 +5,7 @@
 #include "editor/ScreenshotWriter.h"
 
 #include "support/MessageLoop.h"
+#include "support/SamePixels.h"
 #include "support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,6 @@ namespace
     juce::Image decode (const juce::MemoryOutputStream& png)
     {
         return juce::PNGImageFormat::loadFrom (png.getData(), png.getDataSize());
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
     }
 
     class FailingStream : public juce::OutputStream

@@ -498,6 +498,25 @@ std::vector<SessionEvent> musicianEvents()
     };
 }
 
+void PrintTo (const SessionEvent& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+void playAround (Vst3AudioSession& session, const SessionEvent& e)
+{
+    session.render (4);
+
+    if (e.setUp)
+    {
+        e.setUp (session);
+        session.renderSeconds (0.5);
+    }
+
+    e.event (session);
+    session.renderSeconds (1.0);
+}
+
 void playWholeSession (Vst3AudioSession& session)
 {
     for (const auto& e : musicianEvents())

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 class Vst3AudioSession
@@ -131,6 +132,13 @@ struct SessionEvent
 };
 
 std::vector<SessionEvent> musicianEvents();
+
+// Names the case after its event in test output.
+void PrintTo (const SessionEvent& e, std::ostream* os);
+
+// One change on a fresh session with the blocks around it: a few blocks, the set-up and
+// half a second after it, the change, and a second after the change.
+void playAround (Vst3AudioSession& session, const SessionEvent& e);
 
 // The whole list at once, each change after the one before, starting from a fresh session.
 void playWholeSession (Vst3AudioSession& session);

@@ -60,25 +60,13 @@ protected:
     HeapCallsPerBlock counted;
 };
 
-void PrintTo (const SessionEvent& e, std::ostream* os) { *os << e.name; }
-
 TEST_P (Vst3HeapCalls, BlocksAroundTheChangeMakeNoHeapCall)
 {
     juce::String error;
     auto session = Vst3AudioSession::start (counted, error);
     ASSERT_NE (session, nullptr) << error;
 
-    const auto& e = GetParam();
-    session->render (4);
-
-    if (e.setUp)
-    {
-        e.setUp (*session);
-        session->renderSeconds (0.5);
-    }
-
-    e.event (*session);
-    session->renderSeconds (1.0);
+    playAround (*session, GetParam());
     expectNoHeapCalls (counted);
     EXPECT_EQ (session->getFailedCalls(), 0);
 }

@@ -59,25 +59,13 @@ protected:
     RealtimeProcessCalls realtime;
 };
 
-void PrintTo (const SessionEvent& e, std::ostream* os) { *os << e.name; }
-
 TEST_P (Vst3RealtimeSafety, ProcessCallsAroundTheChangeStayRealtimeSafe)
 {
     juce::String error;
     auto session = Vst3AudioSession::start (realtime, error);
     ASSERT_NE (session, nullptr) << error;
 
-    const auto& e = GetParam();
-    session->render (4);
-
-    if (e.setUp)
-    {
-        e.setUp (*session);
-        session->renderSeconds (0.5);
-    }
-
-    e.event (*session);
-    session->renderSeconds (1.0);
+    playAround (*session, GetParam());
     expectCleanSession (*session);
 }
 

@@ -4,6 +4,7 @@
 #include "web/WebAddress.h"
 
 #include "LoopbackServer.h"
+#include "ObservedManager.h"
 #include "TestImages.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTestHome.h"
@@ -13,25 +14,6 @@
 namespace
 {
     const juce::String& storedText (StoredTexts::Id id) { return StoredTexts::get (id); }
-
-    // A manager whose outcome (ready or no advertisement) is counted.
-    struct ObservedManager
-    {
-        ObservedManager()
-        {
-            manager->onAdReady = [this] { ++ready; };
-            manager->onNoAdvertisement = [this] { ++noAdvertisement; };
-        }
-
-        bool waitForOutcome (int timeoutMs = 15000)
-        {
-            return runMessageLoopUntil ([this] { return ready + noAdvertisement > 0; }, timeoutMs);
-        }
-
-        std::unique_ptr<AdManager> manager = std::make_unique<AdManager>();
-        int ready = 0;
-        int noAdvertisement = 0;
-    };
 
     class AdManagerTest : public ::testing::Test
     {

@@ -3,6 +3,7 @@
 
 #include "LoopbackServer.h"
 #include "TestImages.h"
+#include "WebWorkerTestSupport.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -126,17 +127,6 @@ namespace
 
     class ImageFormatTest : public AsyncFetcherTest,
                             public ::testing::WithParamInterface<FormatCase> {};
-
-    juce::Image downloadThroughWorker (const juce::URL& url)
-    {
-        juce::Image result;
-        bool delivered = false;
-        AsyncImageFetcher fetcher (url, [&] (const juce::Image& image) { result = image; delivered = true; });
-        fetcher.startThread();
-        runMessageLoopUntil ([&] { return delivered; }, 60000);
-        EXPECT_TRUE (delivered);
-        return result;
-    }
 }
 
 TEST_P (ImageFormatTest, AnImageIsDownloadedAndDecoded)

@@ -12,6 +12,7 @@
 
 #include "LoopbackServer.h"
 #include "NameLookups.h"
+#include "ObservedManager.h"
 #include "WebWorkerTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/PeakMemory.h"
@@ -50,24 +51,6 @@ namespace
         }
         return false;
     }
-
-    struct ObservedManager
-    {
-        ObservedManager()
-        {
-            manager->onAdReady = [this] { ++ready; };
-            manager->onNoAdvertisement = [this] { ++noAdvertisement; };
-        }
-
-        bool waitForOutcome (int timeoutMs = 15000)
-        {
-            return runMessageLoopUntil ([this] { return ready + noAdvertisement > 0; }, timeoutMs);
-        }
-
-        std::unique_ptr<AdManager> manager = std::make_unique<AdManager>();
-        int ready = 0;
-        int noAdvertisement = 0;
-    };
 
     class HostileServerTest : public ::testing::Test
     {
@@ -112,17 +95,6 @@ namespace
         ScopedTestHome home;
         LoopbackServer server;
     };
-
-    juce::Image downloadThroughWorker (const juce::URL& url)
-    {
-        juce::Image result;
-        bool delivered = false;
-        AsyncImageFetcher fetcher (url, [&] (const juce::Image& image) { result = image; delivered = true; });
-        fetcher.startThread();
-        runMessageLoopUntil ([&] { return delivered; }, 60000);
-        EXPECT_TRUE (delivered);
-        return result;
-    }
 }
 
 //==============================================================================

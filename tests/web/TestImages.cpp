@@ -51,6 +51,49 @@ namespace
         for (int shift = 24; shift >= 0; shift -= 8)
             out.writeByte ((char) ((v >> shift) & 0xff));
     }
+
+    // LZW over the four palette colours: minimum code size 2, so 3-bit codes with clear
+    // code 4 and end code 5.
+    constexpr int gifMinCodeSize = 2, gifClearCode = 4, gifEndCode = 5, gifCodeWidth = 3;
+
+    // A width x height screen with the four-colour global palette, and the descriptor of one
+    // frame that covers it, up to where its LZW data begins.
+    void writeGifStart (juce::MemoryOutputStream& out, int width, int height)
+    {
+        out.write ("GIF89a", 6);
+        writeLittle16 (out, width);
+        writeLittle16 (out, height);
+        out.writeByte ((char) 0x81);  // global palette of 4 entries
+        out.writeByte (0);
+        out.writeByte (0);
+        for (const auto& colour : gifPalette)
+        {
+            out.writeByte ((char) colour.getRed());
+            out.writeByte ((char) colour.getGreen());
+            out.writeByte ((char) colour.getBlue());
+        }
+
+        out.writeByte (',');
+        writeLittle16 (out, 0);
+        writeLittle16 (out, 0);
+        writeLittle16 (out, width);
+        writeLittle16 (out, height);
+        out.writeByte (0);
+        out.writeByte ((char) gifMinCodeSize);
+    }
+
+    // The frame's LZW data in sub-blocks of up to 255 bytes, then the end of the file.
+    void writeGifEnd (juce::MemoryOutputStream& out, const juce::MemoryOutputStream& data)
+    {
+        for (size_t pos = 0; pos < data.getDataSize(); pos += 255)
+        {
+            const auto n = std::min<size_t> (255, data.getDataSize() - pos);
+            out.writeByte ((char) n);
+            out.write (static_cast<const char*> (data.getData()) + pos, n);
+        }
+        out.writeByte (0);
+        out.writeByte (';');
+    }
 }
 
 juce::Image TestImages::makePicture (int width, int height)
@@ -80,58 +123,29 @@ juce::MemoryBlock TestImages::encodeJpeg (const juce::Image& image)
 
 juce::MemoryBlock TestImages::encodeGif (const juce::Image& image)
 {
-    // Uncompressed LZW: a clear code after every two pixels keeps the code width at 3 bits.
-    constexpr int minCodeSize = 2, clearCode = 4, endCode = 5, codeWidth = 3;
-
     juce::MemoryOutputStream out;
-    out.write ("GIF89a", 6);
-    writeLittle16 (out, image.getWidth());
-    writeLittle16 (out, image.getHeight());
-    out.writeByte ((char) 0x81);  // global palette of 4 entries
-    out.writeByte (0);
-    out.writeByte (0);
-    for (const auto& colour : gifPalette)
-    {
-        out.writeByte ((char) colour.getRed());
-        out.writeByte ((char) colour.getGreen());
-        out.writeByte ((char) colour.getBlue());
-    }
+    writeGifStart (out, image.getWidth(), image.getHeight());
 
-    out.writeByte (',');
-    writeLittle16 (out, 0);
-    writeLittle16 (out, 0);
-    writeLittle16 (out, image.getWidth());
-    writeLittle16 (out, image.getHeight());
-    out.writeByte (0);
-    out.writeByte ((char) minCodeSize);
-
+    // Uncompressed LZW: a clear code after every two pixels keeps the code width at 3 bits.
     BitWriter codes;
     int written = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             if (written % 2 == 0)
-                codes.write (clearCode, codeWidth);
+                codes.write (gifClearCode, gifCodeWidth);
 
             int index = 0;
             for (int i = 0; i < 4; ++i)
                 if (image.getPixelAt (x, y) == gifPalette[i])
                     index = i;
-            codes.write (index, codeWidth);
+            codes.write (index, gifCodeWidth);
             ++written;
         }
-    codes.write (endCode, codeWidth);
+    codes.write (gifEndCode, gifCodeWidth);
     codes.flush();
 
-    const auto& data = codes.bytes;
-    for (size_t pos = 0; pos < data.getDataSize(); pos += 255)
-    {
-        const auto n = std::min<size_t> (255, data.getDataSize() - pos);
-        out.writeByte ((char) n);
-        out.write (static_cast<const char*> (data.getData()) + pos, n);
-    }
-    out.writeByte (0);
-    out.writeByte (';');
+    writeGifEnd (out, codes.bytes);
     return out.getMemoryBlock();
 }
 
@@ -389,40 +403,16 @@ juce::MemoryBlock TestImages::pngInflatingTo (int width, int height, juce::int64
 
 juce::MemoryBlock TestImages::gifOfClearCodes (int width, int height, int dataBytes)
 {
-    // Minimum code size 2: 3-bit codes, clear code 4. Eight clear codes fill three bytes.
     juce::MemoryOutputStream out;
-    out.write ("GIF89a", 6);
-    writeLittle16 (out, width);
-    writeLittle16 (out, height);
-    out.write ("\x81\x00\x00", 3);
-    for (const auto& colour : gifPalette)
-    {
-        out.writeByte ((char) colour.getRed());
-        out.writeByte ((char) colour.getGreen());
-        out.writeByte ((char) colour.getBlue());
-    }
-    out.writeByte (',');
-    writeLittle16 (out, 0);
-    writeLittle16 (out, 0);
-    writeLittle16 (out, width);
-    writeLittle16 (out, height);
-    out.writeByte (0);
-    out.writeByte (2);
+    writeGifStart (out, width, height);
 
+    // Eight clear codes fill three bytes.
     BitWriter codes;
     while ((int) codes.bytes.getDataSize() < dataBytes)
-        codes.write (4, 3);
+        codes.write (gifClearCode, gifCodeWidth);
     codes.flush();
 
-    const auto& data = codes.bytes;
-    for (size_t pos = 0; pos < data.getDataSize(); pos += 255)
-    {
-        const auto n = std::min<size_t> (255, data.getDataSize() - pos);
-        out.writeByte ((char) n);
-        out.write (static_cast<const char*> (data.getData()) + pos, n);
-    }
-    out.writeByte (0);
-    out.writeByte (';');
+    writeGifEnd (out, codes.bytes);
     return out.getMemoryBlock();
 }
 

@@ -2,6 +2,7 @@
 #include "web/WebPPrefixGroupCounter.h"
 
 #include "TestImages.h"
+#include "support/SamePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,6 @@ namespace
                                                       (juce::uint8) (translucent ? 20 + 60 * ((x / 8 + y / 8) % 4) : 255)));
             }
         return image;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
     }
 }
 
