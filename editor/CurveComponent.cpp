@@ -370,6 +370,11 @@ void CurveComponent::timerCallback()
 
     const bool playingChanged = takeIfChanged (lastIsPlaying, processor.isPlaying.load());
 
+    // A run may start or move any moment while the transport plays or "Spin Down" is on: its
+    // progress must not wait for a resting tick.
+    if (changed || progressChanged || playingChanged || lastIsPlaying || lastRunActive)
+        editor.sectionTimers.keepFullRate();
+
     if (playingChanged || changed)
     {
         updateFromModel();

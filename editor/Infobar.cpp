@@ -188,6 +188,11 @@ void Infobar::timerCallback()
     const auto mods = over ? juce::ModifierKeys::getCurrentModifiersRealtime() : juce::ModifierKeys();
     const bool buildDateWanted = over && mods.isShiftDown();
 
+    // Only this poll sees the Shift key (the keyboard is the host's): while the pointer
+    // rests on the logo, the hint follows the key at full rate.
+    if (over)
+        editor.sectionTimers.keepFullRate();
+
     if (buildDateWanted != showingBuildDate)
     {
         showingBuildDate = buildDateWanted;
@@ -202,6 +207,7 @@ void Infobar::timerCallback()
 
     if (text != shownText)
     {
+        editor.sectionTimers.keepFullRate();
         const auto oldBounds = getTextBounds (shownText);
         shownText = text;
         const auto newBounds = getTextBounds (shownText);

@@ -93,6 +93,7 @@ void PluginInterface::timerCallback()
 
     if (changed && isInitialised)
     {
+        editor.sectionTimers.keepFullRate();
         repaint();
         resized();
     }

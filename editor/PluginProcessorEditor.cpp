@@ -16,6 +16,8 @@ PluginProcessorEditor::PluginProcessorEditor (PluginProcessor& p)
       processor (p)
 {
     setLookAndFeel (&lookAndFeel);
+    // The pointer moving over the editor brings its polls back to full rate at once.
+    sectionTimers.watchMouseIn (this);
 
     const auto stored = scalingManager.settings.get (SettingsManager::getEditorScaleKey());
     if (stored.isEmpty())

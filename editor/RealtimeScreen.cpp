@@ -57,6 +57,9 @@ void RealtimeScreen::refresh()
 
 bool RealtimeScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // A key that reaches the editor is input: what it does shows at full rate.
+    editor.sectionTimers.keepFullRate();
+
     const juce::KeyPress undoKey ('z', juce::ModifierKeys::commandModifier, 0);
     const juce::KeyPress redoKey ('y', juce::ModifierKeys::commandModifier, 0);
     const juce::KeyPress redoShiftKey ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);

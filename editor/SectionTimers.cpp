@@ -9,6 +9,7 @@ SectionTimers::SectionTimers()
 
 SectionTimers::~SectionTimers()
 {
+    watchMouseIn (nullptr);
     ticker.stop();
     // Every section takes its poll back before it goes.
     jassert (entries.empty());
@@ -33,7 +34,30 @@ bool SectionTimers::isRegistered (const juce::Timer* section) const
     return std::any_of (entries.begin(), entries.end(), [section] (const Entry& e) { return e.section == section; });
 }
 
-// One tick at the shortest interval of the sections that poll now; none when none does.
+void SectionTimers::watchMouseIn (juce::Component* editor)
+{
+    if (auto* previous = watchedEditor.getComponent())
+        previous->removeMouseListener (this);
+
+    watchedEditor = editor;
+
+    if (editor != nullptr)
+        editor->addMouseListener (this, true);
+}
+
+void SectionTimers::keepFullRate()
+{
+    fullRateLeftMs = restAfterMs;
+
+    if (resting)
+    {
+        resting = false;
+        updateTicker();
+    }
+}
+
+// One tick at the shortest interval of the sections that poll now, or at the resting
+// interval while the editor rests; none when no section polls.
 void SectionTimers::updateTicker()
 {
     int shortest = 0;
@@ -41,15 +65,20 @@ void SectionTimers::updateTicker()
         if (e.polls (shown) && (shortest == 0 || e.intervalMs < shortest))
             shortest = e.intervalMs;
 
-    if (shortest == 0)
+    const int interval = shortest > 0 && resting ? juce::jmax (shortest, restingIntervalMs) : shortest;
+
+    if (interval == 0)
         ticker.stop();
-    else if (ticker.getInterval() != shortest)
-        ticker.start (shortest);
+    else if (ticker.getInterval() != interval)
+        ticker.start (interval);
 }
 
 void SectionTimers::tick()
 {
     const auto elapsed = ticker.getInterval();
+
+    if (! resting)
+        fullRateLeftMs -= elapsed;
 
     // Walks a copy and skips a section that an earlier poll took back.
     const auto current = entries;
@@ -70,6 +99,17 @@ void SectionTimers::tick()
         e.section->timerCallback();
     }
 
+    // An open menu or dialog acts on the editor without a mouse event in it (the pop-ups are
+    // windows of their own), and its result shows through a poll.
+    if (juce::Component::getNumCurrentlyModalComponents() > 0)
+        keepFullRate();
+
+    if (! resting && fullRateLeftMs <= 0)
+    {
+        resting = true;
+        updateTicker();
+    }
+
     // While hidden, the last section that needed its polls may no longer need them.
     if (! shown)
         updateTicker();
@@ -81,6 +121,14 @@ void SectionTimers::setShown (bool shouldBeShown)
         return;
 
     shown = shouldBeShown;
+
+    // Shown again is when the musician looks at it: full rate.
+    if (shown)
+    {
+        resting = false;
+        fullRateLeftMs = restAfterMs;
+    }
+
     updateTicker();
 
     if (! shown)

@@ -288,6 +288,7 @@ void TopSection::timerCallback()
     if (! changed)
         return;
 
+    editor.sectionTimers.keepFullRate();
     updateButtonVisibility();
     if (nameChanged)
         layoutPresetName();

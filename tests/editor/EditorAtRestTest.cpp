@@ -2,7 +2,9 @@
 // polls ask the X server nothing (counted at the server); the logo's build-date hint still
 // works while the pointer is over it; and when the host hides its window without closing the
 // editor (Ardour does), the sections stop polling, and start again with a poll at once
-// when the window shows; a dialog left open meanwhile still closes from its buttons.
+// when the window shows; a dialog left open meanwhile still closes from its buttons. An
+// editor at rest polls at its resting rate, and the pointer moving into it brings the full
+// rate back before anything else happens.
 
 #include "editor/DialogsSection.h"
 #include "editor/Infobar.h"
@@ -12,6 +14,8 @@
 #include "SyntheticInput.h"
 #include "support/ForeignHostWindow.h"
 #include "tools/barehost/XRequestCounter.h"
+
+#include <utility>
 
 using SyntheticInput::findDescendant;
 
@@ -125,4 +129,61 @@ TEST_F (EditorAtRestOnScreen, ADialogLeftOpenWhileTheHostWindowIsHiddenStillClos
     editor->setStatusMessage ("Changed while hidden");
     runTimers (restMs);
     EXPECT_NE (bar->getShownText(), "Changed while hidden");
+}
+
+TEST_F (EditorAtRestOnScreen, ThePointerMovingIntoTheEditorBringsTheFullRateBackAtOnce)
+{
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return editor->sectionTimers.isResting(); }, 3000))
+        << "the idle editor never rested";
+
+    // Added last, so it hears each event after the timers' own listener has.
+    struct FirstMouseEvent : juce::MouseListener
+    {
+        explicit FirstMouseEvent (SectionTimers& t) : timers (t) {}
+
+        void record()
+        {
+            if (std::exchange (seen, true))
+                return;
+            restingThen = timers.isResting();
+            intervalThen = timers.getTickInterval();
+        }
+
+        void mouseEnter (const juce::MouseEvent&) override { record(); }
+        void mouseMove (const juce::MouseEvent&) override { record(); }
+
+        SectionTimers& timers;
+        bool seen = false;
+        bool restingThen = true;
+        int intervalThen = 0;
+    } first { editor->sectionTimers };
+    editor->addMouseListener (&first, true);
+
+    host->movePointerTo (hostX + editor->getWidth() / 2, hostY + editor->getHeight() / 2);
+    const bool arrived = runMessageLoopUntil ([&first] { return first.seen; }, 2000);
+    editor->removeMouseListener (&first);
+
+    ASSERT_TRUE (arrived) << "no mouse event reached the editor";
+    EXPECT_FALSE (first.restingThen) << "the first mouse event left the polls resting";
+    EXPECT_EQ (first.intervalThen, 16);
+}
+
+TEST_F (EditorAtRestOnScreen, ThePointerRestingOnTheLogoKeepsTheFullRateForTheShiftKey)
+{
+    auto& logoButton = *bar->getLogoButton();
+    const auto logo = editor->getLocalArea (&logoButton, logoButton.getLocalBounds()).getCentre();
+    host->movePointerTo (hostX + logo.x, hostY + logo.y);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return status() == "View plugin settings."; }, 2000)) << status();
+
+    // Only the info bar's poll sees the Shift key: two seconds of ticks on the ticker's own
+    // clock with the pointer still there, and the polls still run at full rate.
+    auto& timers = editor->sectionTimers;
+    for (int t = 0; t < 2 * SectionTimers::restAfterMs;)
+    {
+        const int interval = timers.getTickInterval();
+        timers.tick();
+        t += interval;
+    }
+    EXPECT_FALSE (timers.isResting());
+    EXPECT_EQ (timers.getTickInterval(), 16);
 }
