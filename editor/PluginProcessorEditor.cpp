@@ -158,9 +158,37 @@ void PluginProcessorEditor::loadPreset (const juce::String& name)
     if (presetManager->loadPresetFile (name, tree).failed())
         return;
 
+    nameLoadedPreset (tree, name);
     processor.applyPresetState (tree);
     undoManager.clearUndoHistory();
     processor.stateCounter.fetch_add (1);
+}
+
+void PluginProcessorEditor::nameLoadedPreset (juce::ValueTree& preset, const juce::String& name)
+{
+    // A preset is known by the name it is listed and loaded by, its file name. The name
+    // stored inside is the one it was saved under, which a file renamed by hand no longer
+    // has: shown, it would name no listed preset, and the arrows, which step by name, would
+    // start over from the end of the list instead of moving on.
+    auto internal = preset.getChildWithName (StateTreeIds::internalState);
+    if (! internal.isValid())
+        return;
+
+    Model::PresetState stored;
+    auto old = internal.getChildWithName (StateTreeIds::presetTree);
+    readPresetTree (old, stored);
+
+    const auto renamed = makePresetTree ({ stored.isPresetDirty.load(), name });
+    if (old.isValid())
+    {
+        const auto index = internal.indexOf (old);
+        internal.removeChild (index, nullptr);
+        internal.addChild (renamed, index, nullptr);
+    }
+    else
+    {
+        internal.appendChild (renamed, nullptr);
+    }
 }
 
 void PluginProcessorEditor::savePreset (const juce::String& name)

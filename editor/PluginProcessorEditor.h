@@ -80,6 +80,10 @@ public:
     // its default typeface, so no text falls back to whatever fonts the system has.
     EditorLookAndFeel lookAndFeel;
 
+    // Gives a loaded preset's tree the name it was loaded by (keeping its stored edited
+    // mark), so that name is what the preset shows once applied.
+    static void nameLoadedPreset (juce::ValueTree& preset, const juce::String& name);
+
 private:
     juce::Rectangle<int> getScreenArea() const;
     void tellHostStateChanged();
