@@ -37,7 +37,8 @@ option(OSTREL_PATCH_JUCE "Apply patches/juce/ to the build tree's copy of JUCE" 
 set(_ostrel_juce_patches)
 if(OSTREL_PATCH_JUCE)
     set(_ostrel_juce_patches
-        "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/0001-vst3-wrapper-audio-thread-and-run-loops.patch")
+        "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/0001-vst3-wrapper-audio-thread-and-run-loops.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/0002-linux-embedded-window-passes-unused-keys-on.patch")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_ostrel_juce_patches})
 
