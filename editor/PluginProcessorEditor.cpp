@@ -13,7 +13,8 @@
 
 PluginProcessorEditor::PluginProcessorEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p)
+      processor (p),
+      seenHostRestores (p.hostRestoreCounter.load())
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -130,9 +131,20 @@ void PluginProcessorEditor::tellHostStateChanged()
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
 }
 
+void PluginProcessorEditor::forgetHistoryFromBeforeHostRestore()
+{
+    const auto restores = processor.hostRestoreCounter.load();
+    if (restores == seenHostRestores)
+        return;
+
+    seenHostRestores = restores;
+    undoManager.clearUndoHistory();
+}
+
 void PluginProcessorEditor::performUndoableAction (std::unique_ptr<juce::UndoableAction> action,
                                                    const juce::String& transactionName)
 {
+    forgetHistoryFromBeforeHostRestore();
     undoManager.beginNewTransaction (transactionName);
     undoManager.perform (action.release());
     processor.stateCounter.fetch_add (1);

@@ -43,6 +43,11 @@ public:
     // The fit rule itself, for a display's user area.
     static bool userAreaFits (juce::Rectangle<int> userArea, float scale);
 
+    // Clears the undo history when the host has restored a state since the editor last
+    // looked: no undo or redo reaches back across a restore, as none reaches back across a
+    // preset load. Called before every use of the history.
+    void forgetHistoryFromBeforeHostRestore();
+
     // Starts a transaction, performs the action, and tells the processor and the host that
     // the model changed (whatever the action returned).
     void performUndoableAction (std::unique_ptr<juce::UndoableAction> action,
@@ -73,6 +78,7 @@ public:
     bool scaleChecked = false;
     std::unique_ptr<PluginInterface> pluginInterface;
     juce::UndoManager undoManager;
+    int seenHostRestores = 0;
     std::unique_ptr<PresetManager> presetManager;
     juce::String statusMessage;
 
