@@ -14,7 +14,8 @@ namespace
 }
 
 // The host's window: JUCE's own title bar, not resizable by the user; closing is the
-// host's decision (the test's), so the close button does nothing.
+// host's decision (the test's), so the close button does nothing. It writes down every key
+// that reaches it and uses none.
 class HostedEditorWindow::Window : public juce::DocumentWindow
 {
 public:
@@ -24,9 +25,28 @@ public:
     {
         setUsingNativeTitleBar (false);
         setResizable (false, false);
+        addKeyListener (&recorder);
+    }
+
+    ~Window() override
+    {
+        removeKeyListener (&recorder);
     }
 
     void closeButtonPressed() override {}
+
+    struct KeyRecorder : public juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+        {
+            keys.add (key);
+            return false;
+        }
+
+        juce::Array<juce::KeyPress> keys;
+    };
+
+    KeyRecorder recorder;
 };
 
 HostedEditorWindow::HostedEditorWindow (juce::AudioProcessorEditor* editor, juce::Point<int> windowTopLeft)
@@ -188,6 +208,20 @@ bool HostedEditorWindow::pressKeys (const juce::String& combination)
     const bool ok = runXdotool ({ "key", combination });
     pump (settleMs);
     return ok;
+}
+
+const juce::Array<juce::KeyPress>& HostedEditorWindow::keysReachingTheHost() const
+{
+    return window->recorder.keys;
+}
+
+int HostedEditorWindow::countKeysReachingTheHost (const juce::KeyPress& key) const
+{
+    int count = 0;
+    for (const auto& k : window->recorder.keys)
+        if (k == key)
+            ++count;
+    return count;
 }
 
 juce::Image HostedEditorWindow::captureArea (juce::Rectangle<int> screenArea)
