@@ -170,36 +170,36 @@ void PluginProcessorEditor::loadPreset (const juce::String& name)
     if (presetManager->loadPresetFile (name, tree).failed())
         return;
 
-    nameLoadedPreset (tree, name);
+    // A preset is known by the name it is listed and loaded by, its file name. The name
+    // stored inside is the one it was saved under, which a file renamed by hand no longer
+    // has: shown, it would name no listed preset, and the arrows, which step by name, would
+    // start over from the end of the list instead of moving on.
+    Model::PresetState stored;
+    readPresetTree (tree.getChildWithName (StateTreeIds::internalState).getChildWithName (StateTreeIds::presetTree), stored);
+    setPresetStatus (tree, { stored.isPresetDirty.load(), name });
+
     processor.applyPresetState (tree);
     undoManager.clearUndoHistory();
     processor.stateCounter.fetch_add (1);
 }
 
-void PluginProcessorEditor::nameLoadedPreset (juce::ValueTree& preset, const juce::String& name)
+void PluginProcessorEditor::setPresetStatus (juce::ValueTree& pluginState, const Model::PresetState& status)
 {
-    // A preset is known by the name it is listed and loaded by, its file name. The name
-    // stored inside is the one it was saved under, which a file renamed by hand no longer
-    // has: shown, it would name no listed preset, and the arrows, which step by name, would
-    // start over from the end of the list instead of moving on.
-    auto internal = preset.getChildWithName (StateTreeIds::internalState);
+    auto internal = pluginState.getChildWithName (StateTreeIds::internalState);
     if (! internal.isValid())
         return;
 
-    Model::PresetState stored;
-    auto old = internal.getChildWithName (StateTreeIds::presetTree);
-    readPresetTree (old, stored);
-
-    const auto renamed = makePresetTree ({ stored.isPresetDirty.load(), name });
+    const auto replacement = makePresetTree (status);
+    const auto old = internal.getChildWithName (StateTreeIds::presetTree);
     if (old.isValid())
     {
         const auto index = internal.indexOf (old);
         internal.removeChild (index, nullptr);
-        internal.addChild (renamed, index, nullptr);
+        internal.addChild (replacement, index, nullptr);
     }
     else
     {
-        internal.appendChild (renamed, nullptr);
+        internal.appendChild (replacement, nullptr);
     }
 }
 
@@ -214,19 +214,23 @@ void PluginProcessorEditor::savePreset (const juce::String& name)
 
     presetName = presetManager->makeUniquePresetName (presetName);
 
-    processor.isPresetDirty.exchange (false);
-    processor.presetName.set (presetName);
-    tellHostStateChanged();
+    // The file holds the preset as it is once saved: under its new name, not edited. The
+    // processor (and the host) take that status only when the file is written: a preset
+    // shown as saved under a name that no file has would be lost without a word.
+    auto tree = processor.buildPluginStateTree();
+    setPresetStatus (tree, { false, presetName });
 
-    const auto tree = processor.buildPluginStateTree();
-    if (! tree.isValid())
-        return;
-
-    if (presetManager->savePresetFile (presetName, tree, PresetManager::FolderType::userPresets).wasOk())
+    if (! tree.isValid()
+        || presetManager->savePresetFile (presetName, tree, PresetManager::FolderType::userPresets).failed())
     {
-        undoManager.clearUndoHistory();
-        processor.stateCounter.fetch_add (1);
+        setStatusMessage (presetNotSavedMessage);
+        return;
     }
+
+    processor.setPresetState ({ false, presetName });
+    tellHostStateChanged();
+    undoManager.clearUndoHistory();
+    processor.stateCounter.fetch_add (1);
 }
 
 juce::String PluginProcessorEditor::makeSpindownTimeMessage (float sampleRate, float endX, bool spindown)

@@ -12,6 +12,7 @@
 #include "editor/EditorLookAndFeel.h"
 #include "editor/ScalingManager.h"
 #include "presets/PresetManager.h"
+#include "processor/Model.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,6 +28,8 @@ public:
     static constexpr int baseHeight = 446;
     static constexpr float displayMargin = 80.0f;
     static constexpr int scaleCheckDelayMs = 300;
+    // The status line after a save that wrote no file.
+    static constexpr const char* presetNotSavedMessage = "The preset could not be saved.";
 
     explicit PluginProcessorEditor (PluginProcessor& processor);
     ~PluginProcessorEditor() override;
@@ -56,7 +59,12 @@ public:
     void setStatusMessage (const juce::String& text);
     void clearStatusMessage();
 
+    // Loads the preset of that name; it is then shown under that name, whatever name its
+    // file carries inside.
     void loadPreset (const juce::String& name);
+    // Saves the state as a user preset under a free name made from this one, which the
+    // preset then shows, not edited. When no file was written nothing changes but the
+    // status line, which says so.
     void savePreset (const juce::String& name);
 
     // The run's duration for the curve's end point at endX percent of the 10 s width.
@@ -86,9 +94,8 @@ public:
     // its default typeface, so no text falls back to whatever fonts the system has.
     EditorLookAndFeel lookAndFeel;
 
-    // Gives a loaded preset's tree the name it was loaded by (keeping its stored edited
-    // mark), so that name is what the preset shows once applied.
-    static void nameLoadedPreset (juce::ValueTree& preset, const juce::String& name);
+    // Replaces the preset status (name and edited mark) that a PLUGINSTATE tree carries.
+    static void setPresetStatus (juce::ValueTree& pluginState, const Model::PresetState& status);
 
 private:
     juce::Rectangle<int> getScreenArea() const;

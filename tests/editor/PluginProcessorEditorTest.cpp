@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "support/ScopedUnprivileged.h"
+
 #include "editor/PluginInterface.h"
 #include "platform/BrowserLauncher.h"
 #include "processor/UndoableStateCommand.h"
@@ -135,6 +137,55 @@ TEST_F (EditorFixture, SavingAPresetTakesAFreeNameAndClearsTheHistory)
     e.savePreset ("My Tape Stop");
     EXPECT_EQ (processor->presetName.get(), "My Tape Stop 2");
     EXPECT_FALSE (e.undoManager.canUndo());
+}
+
+TEST_F (EditorFixture, AFailedSaveKeepsThePresetsNameAndEditedMarkAndSaysSo)
+{
+    // A name the box would have stopped (the longest one it takes is 246 bytes: 255 with
+    // the extension), the longest name when a preset of that name exists (" 2" makes it too
+    // long), and a preset folder that cannot be written.
+    const auto longest = juce::String::repeatedString ("a", 255 - PresetManager::getDefaultFileExtension().length());
+    enum class Trouble { tooLong, takenLongest, unwritableFolder };
+    for (const auto trouble : { Trouble::tooLong, Trouble::takenLongest, Trouble::unwritableFolder })
+    {
+        SCOPED_TRACE ((int) trouble);
+        auto& e = openEditor();
+        const auto& userFolder = e.presetManager->getFolder (PresetManager::FolderType::userPresets);
+        userFolder.deleteRecursively();
+        ASSERT_TRUE (userFolder.createDirectory());
+
+        juce::String name = trouble == Trouble::tooLong ? juce::String::repeatedString ("b", 300) : longest;
+        if (trouble == Trouble::takenLongest)
+        {
+            e.savePreset (longest);
+            ASSERT_EQ (processor->presetName.get(), longest);
+        }
+
+        processor->setPresetState ({ true, "Edited Preset" });
+        e.setFadeout (false);
+        const auto filesBefore = userFolder.getNumberOfChildFiles (juce::File::findFiles);
+        const auto notifications = host.nonParameterStateChanges;
+        e.clearStatusMessage();
+
+        {
+            std::unique_ptr<ScopedUnprivileged> unprivileged;
+            if (trouble == Trouble::unwritableFolder)
+            {
+                unprivileged = std::make_unique<ScopedUnprivileged>();
+                ASSERT_TRUE (userFolder.setReadOnly (true));
+            }
+            e.savePreset (name);
+            userFolder.setReadOnly (false);
+        }
+
+        EXPECT_EQ (processor->presetName.get(), "Edited Preset");
+        EXPECT_TRUE (processor->isPresetDirty.load());
+        EXPECT_EQ (e.statusMessage, PluginProcessorEditor::presetNotSavedMessage);
+        EXPECT_EQ (host.nonParameterStateChanges, notifications) << "the host was told of a change";
+        EXPECT_TRUE (e.undoManager.canUndo()) << "the undo history was dropped";
+        EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFiles), filesBefore);
+        editor.reset();
+    }
 }
 
 TEST_F (EditorFixture, LoadingAPresetAppliesItAndClearsTheHistoryButAMissingOneChangesNothing)
