@@ -100,21 +100,41 @@ bool PluginProcessorEditor::userAreaFits (juce::Rectangle<int> userArea, float s
         && (float) userArea.getHeight() >= displayMargin + (float) baseHeight * scale;
 }
 
+namespace
+{
+    PluginProcessorEditor::DisplayLookup& displayLookupForTesting()
+    {
+        static PluginProcessorEditor::DisplayLookup lookup;
+        return lookup;
+    }
+}
+
+void PluginProcessorEditor::setDisplayLookupForTesting (DisplayLookup lookup)
+{
+    displayLookupForTesting() = std::move (lookup);
+}
+
+std::optional<juce::Rectangle<int>> PluginProcessorEditor::findDisplayUserArea() const
+{
+    auto area = getScreenArea();
+    if ((! isOnDesktop() && getParentComponent() == nullptr) || area.getWidth() <= 0 || area.getHeight() <= 0)
+        area = {};
+
+    if (const auto& lookup = displayLookupForTesting())
+        return lookup (area);
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = area.isEmpty() ? displays.getPrimaryDisplay() : displays.getDisplayForRect (area);
+    if (display == nullptr)
+        return std::nullopt;
+
+    return display->userArea;
+}
+
 bool PluginProcessorEditor::scaleFitsDisplay (float scale) const
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Displays::Display* display = nullptr;
-
-    const auto area = getScreenArea();
-    if ((isOnDesktop() || getParentComponent() != nullptr) && area.getWidth() > 0 && area.getHeight() > 0)
-        display = displays.getDisplayForRect (area);
-    else
-        display = displays.getPrimaryDisplay();
-
-    if (display == nullptr)
-        return true;
-
-    return userAreaFits (display->userArea, scale);
+    const auto userArea = findDisplayUserArea();
+    return ! userArea.has_value() || userAreaFits (*userArea, scale);
 }
 
 float PluginProcessorEditor::fitScaleToDisplay (float scale) const

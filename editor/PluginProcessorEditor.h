@@ -16,7 +16,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class PluginProcessor;
 class PluginInterface;
@@ -42,6 +44,14 @@ public:
     // True when the display the editor is on (or the main display) has room for the
     // editor at this scale plus the margin; true when there is no display at all.
     bool scaleFitsDisplay (float scale) const;
+
+    // Where the fit test finds the user area (the work area) of the editor's display: given
+    // the editor's area on the screen, empty while the editor is not placed (the main
+    // display is meant then), it gives that display's user area, or nothing when there is
+    // no display. Tests put displays of known sizes here; an empty function restores the
+    // system's displays. Message thread.
+    using DisplayLookup = std::function<std::optional<juce::Rectangle<int>> (juce::Rectangle<int> editorScreenArea)>;
+    static void setDisplayLookupForTesting (DisplayLookup lookup);
     float fitScaleToDisplay (float scale) const;
     // The fit rule itself, for a display's user area.
     static bool userAreaFits (juce::Rectangle<int> userArea, float scale);
@@ -99,6 +109,7 @@ public:
 
 private:
     juce::Rectangle<int> getScreenArea() const;
+    std::optional<juce::Rectangle<int>> findDisplayUserArea() const;
     void tellHostStateChanged();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessorEditor)
