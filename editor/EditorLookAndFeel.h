@@ -24,8 +24,6 @@ public:
 
     juce::Font getPopupMenuFont() override;
 
-    juce::Typeface::Ptr getRegularTypeface() const { return regularTypeface; }
-
 private:
     // Made from the embedded font data; the default look-and-feel keeps a reference too.
     juce::Typeface::Ptr regularTypeface;

@@ -2,8 +2,9 @@
 // never in whatever fonts the system has: the main screen and the info bar, the promotional
 // panel, both dialogs with the name box and its right-click menu, and the settings menu's
 // pop-up. Each is painted through a renderer that writes down the typeface of every glyph.
-// Pictures of the open settings menu at both editor scales go to the snapshots folder for a
-// look by eye. Pop-ups and dialogs are desktop windows: this runs under the X server.
+// Pictures of the open settings menu and of the info bar saying that a save failed, at both
+// editor scales, go to the snapshots folder for a look by eye. Pop-ups and dialogs are
+// desktop windows: this runs under the X server.
 
 #include "EditorTestSupport.h"
 #include "GlyphTypefaceRecorder.h"
@@ -124,6 +125,17 @@ namespace
                                                            << "; carried: " << embedded.joinIntoString ("; ");
         }
 
+        static void writeSnapshot (juce::Component& c, float scale, const juce::String& name)
+        {
+            const juce::File folder (OSTREL_SNAPSHOT_DIR);
+            folder.createDirectory();
+            const auto file = folder.getChildFile (name + "-scale-" + juce::String (scale, 1) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            EXPECT_TRUE (out.openedOk());
+            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, scale), out));
+        }
+
         juce::StringArray embedded;
         std::unique_ptr<juce::Component> window;
     };
@@ -136,10 +148,12 @@ TEST_F (EditorFontsOnScreen, TheEditorWindowDrawsItsTextInTheCarriedTypefaces)
     runTimers();
     expectEmbedded (e, "the main screen with the info bar's link");
 
-    e.setStatusMessage ("View plugin settings.");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return e.pluginInterface->infobar->getShownText() == "View plugin settings."; },
+    e.setStatusMessage (PluginProcessorEditor::presetNotSavedMessage);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return e.pluginInterface->infobar->getShownText() == PluginProcessorEditor::presetNotSavedMessage; },
                                       windowTimeoutMs));
     expectEmbedded (e, "the info bar with a status text");
+    for (const float scale : { 1.0f, 1.5f })
+        writeSnapshot (e, scale, "editor-preset-not-saved");
 
     // The promotional panel with an advertisement, as its manager hands it over.
     auto& manager = *e.pluginInterface->adComponent->adManager;
@@ -184,9 +198,6 @@ TEST_F (EditorFontsOnScreen, BothDialogsAndTheNameBoxMenuDrawTheirTextInTheCarri
 
 TEST_F (EditorFontsOnScreen, TheSettingsMenuDrawsItsTextInTheCarriedTypefacesAtBothScales)
 {
-    const juce::File folder (OSTREL_SNAPSHOT_DIR);
-    folder.createDirectory();
-
     for (const float scale : { 1.0f, 1.5f })
     {
         SCOPED_TRACE (scale);
@@ -202,12 +213,7 @@ TEST_F (EditorFontsOnScreen, TheSettingsMenuDrawsItsTextInTheCarriedTypefacesAtB
         expectEmbedded (*menu, "the settings menu");
 
         // As the screen shows it: the menu follows the editor's scale.
-        const auto picture = menu->createComponentSnapshot (menu->getLocalBounds(), true, menu->getDesktopScaleFactor());
-        const auto file = folder.getChildFile ("settings-menu-scale-" + juce::String (scale, 1) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+        writeSnapshot (*menu, menu->getDesktopScaleFactor(), "settings-menu");
 
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (runMessageLoopUntil ([&] { return ! settingsMenu.isShowingMenu(); }, windowTimeoutMs));
