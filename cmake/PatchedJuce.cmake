@@ -38,7 +38,8 @@ set(_ostrel_juce_patches)
 if(OSTREL_PATCH_JUCE)
     set(_ostrel_juce_patches
         "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/0001-vst3-wrapper-audio-thread-and-run-loops.patch"
-        "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/0002-linux-embedded-window-passes-unused-keys-on.patch")
+        "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/0002-linux-embedded-window-passes-unused-keys-on.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/0003-linux-dispatch-events-left-in-xlib-queue.patch")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_ostrel_juce_patches})
 
