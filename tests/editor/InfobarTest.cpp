@@ -139,6 +139,9 @@ TEST_F (InfobarOnScreen, ClickingTheVersionLabelShowsTheNextJokeAtOnce)
 TEST_F (InfobarOnScreen, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
 {
     auto& logo = *bar->getLogoButton();
+    // From a place without a button: the X pointer may still rest where an earlier test left
+    // it, over the version label, whose exit would clear the status text.
+    moveTo (*bar, { 5, 5 });
     editor->setStatusMessage ("Before");
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     moveTo (logo, logo.getLocalBounds().getCentre(), juce::ModifierKeys::currentModifiers);
