@@ -21,6 +21,11 @@ namespace
             EditorFixture::SetUp();
             endStartupSplash();
 
+            // The X pointer may still rest where an earlier test left it, over a button of
+            // where this editor appears: its real events would hover that button (a hint in
+            // the status line, a status text cleared on leaving). Start with it elsewhere.
+            juce::Desktop::setMousePosition ({ 0, 0 });
+
             auto& e = openEditor();
             window = std::make_unique<juce::Component>();
             window->setBounds (50, 50, e.getWidth(), e.getHeight());
@@ -139,9 +144,6 @@ TEST_F (InfobarOnScreen, ClickingTheVersionLabelShowsTheNextJokeAtOnce)
 TEST_F (InfobarOnScreen, HoveringTheLogoHintsAtTheSettingsUnlessCtrlIsHeld)
 {
     auto& logo = *bar->getLogoButton();
-    // From a place without a button: the X pointer may still rest where an earlier test left
-    // it, over the version label, whose exit would clear the status text.
-    moveTo (*bar, { 5, 5 });
     editor->setStatusMessage ("Before");
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     moveTo (logo, logo.getLocalBounds().getCentre(), juce::ModifierKeys::currentModifiers);
