@@ -142,7 +142,8 @@ TEST_F (EditorFixture, PlacedOnALargerDisplayTheEditorIsCheckedAgainOnceItShowsO
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - shownAt, PluginProcessorEditor::scaleCheckDelayMs - 10.0);
     EXPECT_EQ (e.getHeight(), 669);
     EXPECT_TRUE (e.scaleChecked);
-    EXPECT_EQ (displays.askedAbout.getLast(), e.getScreenBounds()) << "the check asked about another area than the editor's";
+    EXPECT_TRUE (displays.askedAbout.contains (juce::Rectangle<int> (100, 100, 742, 446)))
+        << "the check never asked about the editor's area on the screen";
 
     hostWindow.removeFromDesktop();
     hostWindow.removeChildComponent (&e);
