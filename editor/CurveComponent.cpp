@@ -169,14 +169,17 @@ CurveComponent::~CurveComponent()
     editor.sectionTimers.remove (*this);
 
     // A drag cut short by closing the editor has already put its curve into the processor and
-    // the audio thread, but the mouse-up that would refresh the state the host saves never
-    // comes (the undo history goes with the editor anyway): refresh it here, so the host
-    // saves what the musician hears.
+    // the audio thread, but the mouse-up that would mark the preset edited and refresh the
+    // state the host saves never comes (the undo history goes with the editor anyway): do
+    // both here, so the host saves what the musician hears, and the preset no longer claims
+    // to be what is heard.
     if (endHandle->isBeingDragged() || control1Handle->isBeingDragged() || control2Handle->isBeingDragged())
     {
         auto& processor = editor.processor;
         if (processor.curve != dragStartCurve)
         {
+            processor.isPresetDirty.exchange (true);
+            ++processor.stateCounter;
             processor.refreshSerializedInternalState();
             processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
         }

@@ -4,6 +4,50 @@
 
 namespace
 {
+    // The box's editor takes at most maxLength characters, and only as much of new text as
+    // keeps the whole text within the owner's limit.
+    class TextLimit : public juce::TextEditor::InputFilter
+    {
+    public:
+        TextLimit (int maxLengthToUse, std::function<bool (const juce::String&)> fitsToUse)
+            : maxLength (maxLengthToUse), fits (std::move (fitsToUse))
+        {
+        }
+
+        juce::String filterNewText (juce::TextEditor& editor, const juce::String& newInput) override
+        {
+            // The new text replaces the selection.
+            const auto text = editor.getText();
+            const auto selection = editor.getHighlightedRegion();
+            const auto before = text.substring (0, selection.getStart());
+            const auto after = text.substring (selection.getEnd());
+
+            const auto room = maxLength - before.length() - after.length();
+            if (room <= 0)
+                return {};
+
+            auto input = newInput.substring (0, room);
+            if (! fits || fits (before + input + after))
+                return input;
+
+            // The longest start of the input that fits.
+            int shortest = 0, longest = input.length() - 1;
+            while (shortest < longest)
+            {
+                const auto middle = (shortest + longest + 1) / 2;
+                if (fits (before + input.substring (0, middle) + after))
+                    shortest = middle;
+                else
+                    longest = middle - 1;
+            }
+            return input.substring (0, shortest);
+        }
+
+    private:
+        const int maxLength;
+        const std::function<bool (const juce::String&)> fits;
+    };
+
     // The caption and the name in the embedded Sofia Sans Regular, so the box looks the
     // same on every machine.
     juce::Font makeBoxFont()
@@ -82,11 +126,16 @@ void DialogTextInput::inputAttemptWhenModal()
 juce::TextEditor* DialogTextInput::createEditorComponent()
 {
     auto* editor = juce::Label::createEditorComponent();
-    editor->setInputRestrictions (maxLength);
+    editor->setInputFilter (new TextLimit (maxLength, textFits), true);
     editor->setMouseCursor (juce::MouseCursor::IBeamCursor);
     editor->setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
     editor->applyColourToAllText (juce::Colour (textColour));
     return editor;
+}
+
+void DialogTextInput::setTextLimit (std::function<bool (const juce::String&)> fits)
+{
+    textFits = std::move (fits);
 }
 
 void DialogTextInput::textWasEdited()

@@ -41,6 +41,11 @@ public:
     const juce::String& getLastReportedText() const noexcept { return lastText; }
     int getMaxLength() const noexcept { return maxLength; }
 
+    // A further limit on what the box takes: no typing or paste makes a text for which fits
+    // returns false (a paste keeps the longest start of itself that fits). The rule must not
+    // get easier to break as the text grows. Set it before the box is edited.
+    void setTextLimit (std::function<bool (const juce::String&)> fits);
+
 protected:
     juce::TextEditor* createEditorComponent() override;
     void textWasEdited() override;
@@ -56,6 +61,7 @@ private:
     void reportText (const juce::String& text);
 
     std::function<void (const juce::String&)> onTextChange;
+    std::function<bool (const juce::String&)> textFits;
     DialogInputBoxLookAndFeel inputBoxLookAndFeel { 5 };
     juce::String lastText;
     int maxLength = defaultMaxLength;

@@ -4,25 +4,34 @@
 
 namespace
 {
-    juce::Typeface::Ptr makeTypeface (const char* data, int size)
+    // One typeface for every look-and-feel of the process: a new one for the default
+    // look-and-feel would empty JUCE's typeface cache each time an editor, a dialog or a
+    // menu is made.
+    juce::Typeface::Ptr getEmbeddedRegularTypeface()
     {
-        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        auto& fallback = juce::LookAndFeel::getDefaultLookAndFeel();
+        const juce::Font plain;
+
+        if (auto current = fallback.getTypefaceForFont (plain);
+            current != nullptr && current->getName() == "Sofia Sans" && current->getStyle() == "Regular")
+            return current;
+
+        auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::SofiaSansRegular_ttf,
+                                                                 (size_t) BinaryData::SofiaSansRegular_ttfSize);
+        fallback.setDefaultSansSerifTypeface (typeface);
+        return typeface;
     }
 }
 
 EditorLookAndFeel::EditorLookAndFeel()
-    : regularTypeface (makeTypeface (BinaryData::SofiaSansRegular_ttf, BinaryData::SofiaSansRegular_ttfSize)),
-      boldTypeface (makeTypeface (BinaryData::SofiaSansBold_ttf, BinaryData::SofiaSansBold_ttfSize))
+    : regularTypeface (getEmbeddedRegularTypeface())
 {
     setDefaultSansSerifTypeface (regularTypeface);
 }
 
 EditorLookAndFeel::~EditorLookAndFeel() = default;
 
-juce::Typeface::Ptr EditorLookAndFeel::getTypefaceForFont (const juce::Font& font)
+juce::Font EditorLookAndFeel::getPopupMenuFont()
 {
-    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
-        return font.isBold() ? boldTypeface : regularTypeface;
-
-    return LookAndFeel_V4::getTypefaceForFont (font);
+    return juce::Font (regularTypeface).withHeight (popupMenuFontHeight);
 }

@@ -13,7 +13,8 @@
 
 PluginProcessorEditor::PluginProcessorEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p)
+      processor (p),
+      seenHostRestores (p.hostRestoreCounter.load())
 {
     setLookAndFeel (&lookAndFeel);
     // The pointer moving over the editor brings its polls back to full rate at once.
@@ -68,20 +69,22 @@ void PluginProcessorEditor::parentHierarchyChanged()
 
     // The host places the editor after constructing it, maybe on another display than the
     // one the constructor's fit test used: test again once it shows there.
-    juce::Timer::callAfterDelay (scaleCheckDelayMs, [safeThis = juce::Component::SafePointer<PluginProcessorEditor> (this)]
-    {
-        if (safeThis == nullptr || ! safeThis->isShowing())
-            return;
+    scaleCheckTimer.startTimer (scaleCheckDelayMs);
+}
 
-        const auto area = safeThis->getScreenArea();
-        if (area.getWidth() < 1 || area.getHeight() < 1)
-            return;
+void PluginProcessorEditor::checkScaleOnScreen()
+{
+    if (scaleChecked || ! isShowing())
+        return;
 
-        safeThis->scaleChecked = true;
-        const auto scale = safeThis->fitScaleToDisplay (safeThis->scalingManager.requestedScale);
-        if (! juce::approximatelyEqual (scale, safeThis->scalingManager.currentScale))
-            safeThis->applyScale();
-    });
+    const auto area = getScreenArea();
+    if (area.getWidth() < 1 || area.getHeight() < 1)
+        return;
+
+    scaleChecked = true;
+    const auto scale = fitScaleToDisplay (scalingManager.requestedScale);
+    if (! juce::approximatelyEqual (scale, scalingManager.currentScale))
+        applyScale();
 }
 
 void PluginProcessorEditor::applyScale()
@@ -105,21 +108,41 @@ bool PluginProcessorEditor::userAreaFits (juce::Rectangle<int> userArea, float s
         && (float) userArea.getHeight() >= displayMargin + (float) baseHeight * scale;
 }
 
+namespace
+{
+    PluginProcessorEditor::DisplayLookup& displayLookupForTesting()
+    {
+        static PluginProcessorEditor::DisplayLookup lookup;
+        return lookup;
+    }
+}
+
+void PluginProcessorEditor::setDisplayLookupForTesting (DisplayLookup lookup)
+{
+    displayLookupForTesting() = std::move (lookup);
+}
+
+std::optional<juce::Rectangle<int>> PluginProcessorEditor::findDisplayUserArea() const
+{
+    auto area = getScreenArea();
+    if ((! isOnDesktop() && getParentComponent() == nullptr) || area.getWidth() <= 0 || area.getHeight() <= 0)
+        area = {};
+
+    if (const auto& lookup = displayLookupForTesting())
+        return lookup (area);
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = area.isEmpty() ? displays.getPrimaryDisplay() : displays.getDisplayForRect (area);
+    if (display == nullptr)
+        return std::nullopt;
+
+    return display->userArea;
+}
+
 bool PluginProcessorEditor::scaleFitsDisplay (float scale) const
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Displays::Display* display = nullptr;
-
-    const auto area = getScreenArea();
-    if ((isOnDesktop() || getParentComponent() != nullptr) && area.getWidth() > 0 && area.getHeight() > 0)
-        display = displays.getDisplayForRect (area);
-    else
-        display = displays.getPrimaryDisplay();
-
-    if (display == nullptr)
-        return true;
-
-    return userAreaFits (display->userArea, scale);
+    const auto userArea = findDisplayUserArea();
+    return ! userArea.has_value() || userAreaFits (*userArea, scale);
 }
 
 float PluginProcessorEditor::fitScaleToDisplay (float scale) const
@@ -136,9 +159,20 @@ void PluginProcessorEditor::tellHostStateChanged()
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
 }
 
+void PluginProcessorEditor::forgetHistoryFromBeforeHostRestore()
+{
+    const auto restores = processor.hostRestoreCounter.load();
+    if (restores == seenHostRestores)
+        return;
+
+    seenHostRestores = restores;
+    undoManager.clearUndoHistory();
+}
+
 void PluginProcessorEditor::performUndoableAction (std::unique_ptr<juce::UndoableAction> action,
                                                    const juce::String& transactionName)
 {
+    forgetHistoryFromBeforeHostRestore();
     undoManager.beginNewTransaction (transactionName);
     undoManager.perform (action.release());
     processor.stateCounter.fetch_add (1);
@@ -164,9 +198,37 @@ void PluginProcessorEditor::loadPreset (const juce::String& name)
     if (presetManager->loadPresetFile (name, tree).failed())
         return;
 
+    // A preset is known by the name it is listed and loaded by, its file name. The name
+    // stored inside is the one it was saved under, which a file renamed by hand no longer
+    // has: shown, it would name no listed preset, and the arrows, which step by name, would
+    // start over from the end of the list instead of moving on.
+    Model::PresetState stored;
+    readPresetTree (tree.getChildWithName (StateTreeIds::internalState).getChildWithName (StateTreeIds::presetTree), stored);
+    setPresetStatus (tree, { stored.isPresetDirty.load(), name });
+
     processor.applyPresetState (tree);
     undoManager.clearUndoHistory();
     processor.stateCounter.fetch_add (1);
+}
+
+void PluginProcessorEditor::setPresetStatus (juce::ValueTree& pluginState, const Model::PresetState& status)
+{
+    auto internal = pluginState.getChildWithName (StateTreeIds::internalState);
+    if (! internal.isValid())
+        return;
+
+    const auto replacement = makePresetTree (status);
+    const auto old = internal.getChildWithName (StateTreeIds::presetTree);
+    if (old.isValid())
+    {
+        const auto index = internal.indexOf (old);
+        internal.removeChild (index, nullptr);
+        internal.addChild (replacement, index, nullptr);
+    }
+    else
+    {
+        internal.appendChild (replacement, nullptr);
+    }
 }
 
 void PluginProcessorEditor::savePreset (const juce::String& name)
@@ -180,19 +242,23 @@ void PluginProcessorEditor::savePreset (const juce::String& name)
 
     presetName = presetManager->makeUniquePresetName (presetName);
 
-    processor.isPresetDirty.exchange (false);
-    processor.presetName.set (presetName);
-    tellHostStateChanged();
+    // The file holds the preset as it is once saved: under its new name, not edited. The
+    // processor (and the host) take that status only when the file is written: a preset
+    // shown as saved under a name that no file has would be lost without a word.
+    auto tree = processor.buildPluginStateTree();
+    setPresetStatus (tree, { false, presetName });
 
-    const auto tree = processor.buildPluginStateTree();
-    if (! tree.isValid())
-        return;
-
-    if (presetManager->savePresetFile (presetName, tree, PresetManager::FolderType::userPresets).wasOk())
+    if (! tree.isValid()
+        || presetManager->savePresetFile (presetName, tree, PresetManager::FolderType::userPresets).failed())
     {
-        undoManager.clearUndoHistory();
-        processor.stateCounter.fetch_add (1);
+        setStatusMessage (presetNotSavedMessage);
+        return;
     }
+
+    processor.setPresetState ({ false, presetName });
+    tellHostStateChanged();
+    undoManager.clearUndoHistory();
+    processor.stateCounter.fetch_add (1);
 }
 
 juce::String PluginProcessorEditor::makeSpindownTimeMessage (float sampleRate, float endX, bool spindown)

@@ -16,10 +16,13 @@
 #include "editor/SectionTimers.h"
 #include "platform/HostWindowWatcher.h"
 #include "presets/PresetManager.h"
+#include "processor/Model.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class PluginProcessor;
 class PluginInterface;
@@ -31,6 +34,8 @@ public:
     static constexpr int baseHeight = 446;
     static constexpr float displayMargin = 80.0f;
     static constexpr int scaleCheckDelayMs = 300;
+    // The status line after a save that wrote no file.
+    static constexpr const char* presetNotSavedMessage = "The preset could not be saved.";
 
     explicit PluginProcessorEditor (PluginProcessor& processor);
     ~PluginProcessorEditor() override;
@@ -43,9 +48,22 @@ public:
     // True when the display the editor is on (or the main display) has room for the
     // editor at this scale plus the margin; true when there is no display at all.
     bool scaleFitsDisplay (float scale) const;
+
+    // Where the fit test finds the user area (the work area) of the editor's display: given
+    // the editor's area on the screen, empty while the editor is not placed (the main
+    // display is meant then), it gives that display's user area, or nothing when there is
+    // no display. Tests put displays of known sizes here; an empty function restores the
+    // system's displays. Message thread.
+    using DisplayLookup = std::function<std::optional<juce::Rectangle<int>> (juce::Rectangle<int> editorScreenArea)>;
+    static void setDisplayLookupForTesting (DisplayLookup lookup);
     float fitScaleToDisplay (float scale) const;
     // The fit rule itself, for a display's user area.
     static bool userAreaFits (juce::Rectangle<int> userArea, float scale);
+
+    // Clears the undo history when the host has restored a state since the editor last
+    // looked: no undo or redo reaches back across a restore, as none reaches back across a
+    // preset load. Called before every use of the history.
+    void forgetHistoryFromBeforeHostRestore();
 
     // Starts a transaction, performs the action, and tells the processor and the host that
     // the model changed (whatever the action returned).
@@ -55,7 +73,12 @@ public:
     void setStatusMessage (const juce::String& text);
     void clearStatusMessage();
 
+    // Loads the preset of that name; it is then shown under that name, whatever name its
+    // file carries inside.
     void loadPreset (const juce::String& name);
+    // Saves the state as a user preset under a free name made from this one, which the
+    // preset then shows, not edited. When no file was written nothing changes but the
+    // status line, which says so.
     void savePreset (const juce::String& name);
 
     // The run's duration for the curve's end point at endX percent of the 10 s width.
@@ -84,6 +107,7 @@ public:
     HostWindowWatcher windowWatcher { [this] (bool shown) { sectionTimers.setShown (shown); } };
     std::unique_ptr<PluginInterface> pluginInterface;
     juce::UndoManager undoManager;
+    int seenHostRestores = 0;
     std::unique_ptr<PresetManager> presetManager;
     juce::String statusMessage;
 
@@ -95,9 +119,24 @@ public:
     // ended before anything else of the editor is taken down.
     ScreenshotWriter screenshotWriter;
 
+    // Replaces the preset status (name and edited mark) that a PLUGINSTATE tree carries.
+    static void setPresetStatus (juce::ValueTree& pluginState, const Model::PresetState& status);
+
 private:
     juce::Rectangle<int> getScreenArea() const;
+    std::optional<juce::Rectangle<int>> findDisplayUserArea() const;
     void tellHostStateChanged();
+    void checkScaleOnScreen();
+
+    // The one-shot re-check of the scale once the host has placed the editor. A member, so
+    // that nothing of the editor is left waiting when it goes.
+    struct ScaleCheckTimer : juce::Timer
+    {
+        explicit ScaleCheckTimer (PluginProcessorEditor& e) : editor (e) {}
+        void timerCallback() override { stopTimer(); editor.checkScaleOnScreen(); }
+        PluginProcessorEditor& editor;
+    };
+    ScaleCheckTimer scaleCheckTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessorEditor)
 };

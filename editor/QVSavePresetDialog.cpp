@@ -1,6 +1,7 @@
 #include "editor/QVSavePresetDialog.h"
 
 #include "editor/DialogSupport.h"
+#include "presets/PresetManager.h"
 
 namespace
 {
@@ -41,6 +42,9 @@ void QVSavePresetDialog::createComponents()
                                                    },
                                                    nameCaption);
     nameInput->setComponentID ("savePresetNameInput");
+    // The name becomes a file name: the box takes no more than a preset file's name holds.
+    nameInput->setTextLimit ([] (const juce::String& name)
+                             { return PresetManager::nameFitsFileName (name, PresetManager::getDefaultFileExtension()); });
     nameInput->onReturnKey = [self]
     {
         if (self != nullptr && DialogSupport::canClick (self->saveButton.get()))

@@ -64,13 +64,12 @@ bool RealtimeScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
     const juce::KeyPress redoKey ('y', juce::ModifierKeys::commandModifier, 0);
     const juce::KeyPress redoShiftKey ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
 
-    bool done = false;
-    if (key == undoKey)
-        done = editor.undoManager.undo();
-    else if (key == redoKey || key == redoShiftKey)
-        done = editor.undoManager.redo();
-    else
+    if (key != undoKey && key != redoKey && key != redoShiftKey)
         return false;
+
+    editor.forgetHistoryFromBeforeHostRestore();
+
+    const bool done = key == undoKey ? editor.undoManager.undo() : editor.undoManager.redo();
 
     editor.processor.stateCounter.fetch_add (1);
 

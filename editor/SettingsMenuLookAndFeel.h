@@ -1,13 +1,14 @@
 #pragma once
 
-// The settings menu's colours: a dark pop-up with white text and a lighter grey highlight.
-// Owned by the SettingsMenu and set on the top-level pop-up menu each time it is built.
+// The settings menu's colours: a dark pop-up with white text and a lighter grey highlight,
+// its text in the editor's embedded typeface (EditorLookAndFeel). Owned by the SettingsMenu
+// and set on the top-level pop-up menu each time it is built.
 //
 // Message thread only.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/EditorLookAndFeel.h"
 
-class SettingsMenuLookAndFeel : public juce::LookAndFeel_V4
+class SettingsMenuLookAndFeel : public EditorLookAndFeel
 {
 public:
     static constexpr const char* backgroundColourText = "FF292A2D";

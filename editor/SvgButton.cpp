@@ -63,6 +63,11 @@ SvgButton::SvgButton (const juce::String& name,
       isDisabled (disabled)
 {
     placeAt (x, y);
+    // A juce::Button takes the keyboard focus when clicked, and then Return clicks it again:
+    // Return after a click on the next-preset arrow would load yet another preset. The
+    // editor's keys are undo and redo only (its main screen takes the focus instead), and a
+    // dialog's Return is the dialog's.
+    setWantsKeyboardFocus (false);
     setEnabled (! isDisabled);
     addAndMakeVisible (spinner);
     spinner.setVisible (isLoading);
@@ -149,6 +154,11 @@ void SvgButton::mouseExit (const juce::MouseEvent& e)
 
     if (! isLoading && onMouseExit)
         onMouseExit();
+}
+
+bool SvgButton::keyPressed (const juce::KeyPress&)
+{
+    return false;
 }
 
 void SvgButton::resized()

@@ -82,6 +82,9 @@ public:
 
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    // Keys are not a button's: a button never holds the keyboard focus, and Return never
+    // clicks it.
+    bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void clicked() override;
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

@@ -1,12 +1,7 @@
 #include "platform/BrowserLauncher.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <fcntl.h>
- #include <spawn.h>
- #include <sys/wait.h>
- #include <thread>
- #include <vector>
-extern char** environ;
+ #include "platform/DetachedProcess.h"
 #endif
 
 namespace
@@ -18,41 +13,6 @@ namespace
         static BrowserLauncher::LaunchFunction function;
         return function;
     }
-
-   #if JUCE_LINUX || JUCE_BSD
-    bool spawnDetached (const juce::StringArray& commandLine)
-    {
-        std::vector<std::string> arguments;
-        for (const auto& argument : commandLine)
-            arguments.push_back (argument.toStdString());
-
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        if (posix_spawn_file_actions_init (&actions) != 0)
-            return false;
-
-        // The browser's chatter must not end up in the host's terminal or log.
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-        pid_t pid = 0;
-        const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-
-        if (result != 0)
-            return false;
-
-        // xdg-open hands the address to the browser and exits; reap it without making the
-        // caller wait, and without touching the host's SIGCHLD handling.
-        std::thread ([pid] { int status = 0; waitpid (pid, &status, 0); }).detach();
-        return true;
-    }
-   #endif
 }
 
 bool BrowserLauncher::isWebAddress (const juce::String& address)
@@ -121,7 +81,11 @@ bool BrowserLauncher::launch (const juce::StringArray& commandLine)
         return function (commandLine);
 
    #if JUCE_LINUX || JUCE_BSD
-    return spawnDetached (commandLine);
+    std::vector<std::string> arguments;
+    for (const auto& argument : commandLine)
+        arguments.push_back (argument.toStdString());
+
+    return DetachedProcess::start (arguments);
    #else
     juce::ignoreUnused (commandLine);
     return false;

@@ -4,7 +4,8 @@
 // without a shell. JUCE's own launchers hand the text to "/bin/sh -c" on Linux (so a
 // quote or "$(...)" in an address would run as a command) and start a local executable
 // as a program; here the address is checked to be http or https and passed on as one
-// literal argument of xdg-open, whose output is discarded and whose process is reaped.
+// literal argument of xdg-open, whose output is discarded and which nothing of ours waits
+// for (DetachedProcess: no thread of ours outlives the call, no zombie is left).
 //
 // Message thread (any thread is safe, but the launch itself forks a process).
 

@@ -110,6 +110,12 @@ juce::String PresetManager::sanitisePresetName (const juce::String& name)
     return result;
 }
 
+bool PresetManager::nameFitsFileName (const juce::String& name, const juce::String& extension)
+{
+    const auto dotted = extension.startsWithChar ('.') ? extension : "." + extension;
+    return (int) (sanitisePresetName (name) + dotted).getNumBytesAsUTF8() <= maxFileNameBytes;
+}
+
 juce::File PresetManager::getPresetFile (const juce::String& name, FolderType folder) const
 {
     const auto sanitised = sanitisePresetName (name);

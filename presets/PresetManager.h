@@ -60,6 +60,10 @@ public:
     // (< > : " / \ | ? *) and control characters; the result is not trimmed again.
     static juce::String sanitisePresetName (const juce::String& name);
 
+    // True when the sanitised name and the extension make a file name of at most
+    // maxFileNameBytes (an empty sanitised name fits: it takes no room).
+    static bool nameFitsFileName (const juce::String& name, const juce::String& extension);
+
     // The file of the (sanitised) name in the folder. Always a direct child of the folder;
     // an empty or over-long sanitised name gives the null file (File()).
     juce::File getPresetFile (const juce::String& name, FolderType folder) const;

@@ -347,7 +347,10 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto parameterState = state.getChildWithName (StateTreeIds::parameterState);
 
     if (parameterState.isValid())
+    {
         readParameterStateTree (parameterState, spinDownModeParameter, spinDownParameter);
+        hostRestoreCounter.fetch_add (1);
+    }
 
     // Only a state that the job will apply is kept: saves hand a pending blob back instead
     // of the real state, so a blob that can never be applied (unreadable, or without one of
@@ -453,6 +456,8 @@ void PluginProcessor::applyPluginState (const juce::ValueTree& state, StateSourc
     // setDirty). Only changes that the host did not make are reported.
     if (source == StateSource::editor)
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withNonParameterStateChanged (true));
+    else
+        hostRestoreCounter.fetch_add (1);
 
     stateCounter.fetch_add (1);
 }

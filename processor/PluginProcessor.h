@@ -134,6 +134,10 @@ public:
     std::atomic<bool> hostIsAudacity { false };
     std::atomic<bool> audacityRestartPending { false };
     std::atomic<int> stateCounter { 0 };
+    // Moves with every host restore that changed the model or the host parameters. An undo
+    // step made before a restore would bring back part of the replaced state (and tell the
+    // host of a change it never made): the editor drops its history when this moves.
+    std::atomic<int> hostRestoreCounter { 0 };
     std::atomic<float> progress { 0.0f };
     juce::AudioParameterBool* spinDownParameter = nullptr;
     juce::AudioParameterInt* spinDownModeParameter = nullptr;

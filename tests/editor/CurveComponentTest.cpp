@@ -230,7 +230,7 @@ TEST_F (CurveComponentTest, ResizeKeepsTheHandlesAtTheirPercentages)
     }
 }
 
-TEST_F (CurveComponentTest, ClosingTheEditorDuringADragLeavesTheHostTheDraggedCurve)
+TEST_F (CurveComponentTest, ClosingTheEditorDuringADragLeavesTheHostTheDraggedCurveMarkedEdited)
 {
     auto owned = std::make_unique<CurveComponent> (*editor);
     owned->setBounds (0, 0, areaWidth, areaHeight);
@@ -241,6 +241,11 @@ TEST_F (CurveComponentTest, ClosingTheEditorDuringADragLeavesTheHostTheDraggedCu
     PointerGesture gesture (*end, end->getCentre());
     gesture.moveTo ({ 400.0f, 400.0f });
     owned.reset();   // the host closes the editor; the mouse-up never comes
+
+    // The curve the musician hears is no longer the preset's: the preset shows as edited,
+    // under its own name, in the editor and in what the host saves.
+    EXPECT_TRUE (processor->isPresetDirty.load());
+    EXPECT_EQ (processor->presetName.get(), "Default Preset");
 
     const auto savedAfterClose = processor->serializedInternalState;
     processor->refreshSerializedInternalState();

@@ -3,6 +3,8 @@
 // editor's Return and Escape arrive through the message loop, as they do in the plug-in.
 
 #include "editor/DialogTextInput.h"
+#include "editor/QVSavePresetDialog.h"
+#include "presets/PresetManager.h"
 
 #include "support/MessageLoop.h"
 
@@ -109,6 +111,62 @@ TEST (DialogTextInput, AcceptsAtMostFiveHundredCharactersOfAnyKind)
     EXPECT_EQ (editor.getText().length(), DialogTextInput::defaultMaxLength);
     EXPECT_TRUE (editor.getText().startsWith (anyCharacters));
     EXPECT_EQ (boxes.box (0).getLastReportedText().length(), DialogTextInput::defaultMaxLength);
+}
+
+// The save dialog is an alert window, a desktop window: this one runs under the X server.
+TEST (SavePresetNameBoxOnScreen, StopsAtWhatAPresetFileNameCanHold)
+{
+    // 255 bytes of UTF-8 for the file name with its extension, counted after the name is
+    // sanitised as the preset files do (characters they remove take no room).
+    const auto room = 255 - (int) PresetManager::getDefaultFileExtension().getNumBytesAsUTF8();
+    struct Case
+    {
+        const char* what;
+        juce::String typed;
+        juce::String keptWhenTyped;
+        juce::String keptWhenPasted;   // a paste stops at the first character that does not fit
+    };
+
+    const auto a = juce::String ("a"), u = juce::String::fromUTF8 ("\xc3\xbc"), euro = juce::String::fromUTF8 ("\xe2\x82\xac"),
+               face = juce::String::fromUTF8 ("\xf0\x9f\x98\x80");
+    const auto as = [&] (int n) { return juce::String::repeatedString (a, n); };
+    const Case cases[] = {
+        { "300 characters", as (300), as (room), as (room) },
+        { "two-byte characters", juce::String::repeatedString (u, 200), juce::String::repeatedString (u, room / 2),
+          juce::String::repeatedString (u, room / 2) },
+        { "three-byte characters", juce::String::repeatedString (euro, 200), juce::String::repeatedString (euro, room / 3),
+          juce::String::repeatedString (euro, room / 3) },
+        { "a four-byte character where three bytes are left", as (room - 3) + face + as (4), as (room), as (room - 3) },
+        { "a two-byte character where one byte is left", as (room - 1) + u + a, as (room), as (room - 1) },
+        { "characters that sanitising removes take no room", juce::String::repeatedString ("?", 100) + as (300),
+          juce::String::repeatedString ("?", 100) + as (room), juce::String::repeatedString ("?", 100) + as (room) },
+        { "blanks at the ends are trimmed and take no room", "  " + as (300), "  " + as (room), "  " + as (room) },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool pasted : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (pasted ? ", pasted" : ", typed"));
+            QVSavePresetDialog dialog ("Save Preset", "Specify the name of the preset.", nullptr);
+            dialog.createComponents();
+            auto& box = *dialog.nameInput;
+            box.showEditor();
+            auto* editor = box.getCurrentTextEditor();
+            ASSERT_NE (editor, nullptr);
+
+            if (pasted)
+                editor->insertTextAtCaret (c.typed);
+            else
+                for (auto character : c.typed)
+                    editor->insertTextAtCaret (juce::String::charToString (character));
+
+            EXPECT_EQ (editor->getText(), pasted ? c.keptWhenPasted : c.keptWhenTyped);
+            EXPECT_LE ((int) (PresetManager::sanitisePresetName (editor->getText()) + PresetManager::getDefaultFileExtension())
+                           .getNumBytesAsUTF8(), 255);
+            box.hideEditor (true);
+        }
+    }
 }
 
 TEST (DialogTextInput, ReturnCommitsAndCallsTheOwnerWhenNoLaterBoxFollows)

@@ -21,6 +21,11 @@ namespace
             EditorFixture::SetUp();
             endStartupSplash();
 
+            // The X pointer may still rest where an earlier test left it, over a button of
+            // where this editor appears: its real events would hover that button (a hint in
+            // the status line, a status text cleared on leaving). Start with it elsewhere.
+            juce::Desktop::setMousePosition ({ 0, 0 });
+
             auto& e = openEditor();
             parkPointer();
             window = std::make_unique<juce::Component>();

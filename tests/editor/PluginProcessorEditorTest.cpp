@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "support/ScopedUnprivileged.h"
+
 #include "editor/PluginInterface.h"
 #include "platform/BrowserLauncher.h"
 #include "processor/UndoableStateCommand.h"
@@ -62,19 +64,105 @@ TEST_F (EditorFixture, NoStoredScaleOpensAtBaseSizeAndStoresIt)
     EXPECT_EQ (SettingsManager().get (SettingsManager::getEditorScaleKey()), "1");
 }
 
-TEST_F (EditorFixture, StoredScaleIsAppliedWhenTheDisplayHasRoom)
+namespace
 {
-    SettingsManager().set (SettingsManager::getEditorScaleKey(), "1.4996");
-    auto& e = openEditor();
-    EXPECT_EQ (e.scalingManager.requestedScale, 1.5f);
+    // Displays of known sizes for one test: the editor's fit test asks this instead of the
+    // system's displays. Every area the editor asked about is kept.
+    struct FakeDisplays
+    {
+        explicit FakeDisplays (std::function<std::optional<juce::Rectangle<int>> (juce::Rectangle<int>)> userAreaFor)
+        {
+            PluginProcessorEditor::setDisplayLookupForTesting ([this, userAreaFor] (juce::Rectangle<int> editorArea)
+            {
+                askedAbout.add (editorArea);
+                return userAreaFor (editorArea);
+            });
+        }
 
-    // Headless runs may have no display at all, which counts as room enough.
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const bool fits = display == nullptr || PluginProcessorEditor::userAreaFits (display->userArea, 1.5f);
-    EXPECT_EQ (e.getWidth(), fits ? 1113 : 742);
-    EXPECT_EQ (e.getHeight(), fits ? 669 : 446);
-    // Nothing is written back: the stored text stays as it was.
-    EXPECT_EQ (SettingsManager().get (SettingsManager::getEditorScaleKey()), "1.4996");
+        ~FakeDisplays() { PluginProcessorEditor::setDisplayLookupForTesting ({}); }
+
+        juce::Array<juce::Rectangle<int>> askedAbout;
+    };
+
+    std::function<std::optional<juce::Rectangle<int>> (juce::Rectangle<int>)> everyDisplay (std::optional<juce::Rectangle<int>> userArea)
+    {
+        return [userArea] (juce::Rectangle<int>) { return userArea; };
+    }
+
+    // The main display (asked while the editor is not placed) is small; the display the
+    // host then puts the editor on is large.
+    std::optional<juce::Rectangle<int>> smallMainDisplayLargeOther (juce::Rectangle<int> editorArea)
+    {
+        return editorArea.isEmpty() ? juce::Rectangle<int> (0, 0, 1024, 768) : juce::Rectangle<int> (0, 0, 1920, 1080);
+    }
+}
+
+TEST_F (EditorFixture, StoredLargeScaleOpensLargeOnlyOnADisplayWithRoomForIt)
+{
+    struct Case
+    {
+        std::optional<juce::Rectangle<int>> userArea;
+        int width, height;
+    };
+    const Case cases[] = {
+        { juce::Rectangle<int> (0, 0, 1920, 1080), 1113, 669 },
+        { juce::Rectangle<int> (0, 0, 1193, 749), 1113, 669 },
+        { juce::Rectangle<int> (0, 0, 1192, 749), 742, 446 },
+        { juce::Rectangle<int> (0, 0, 1193, 748), 742, 446 },
+        { juce::Rectangle<int> (0, 0, 1024, 768), 742, 446 },
+        { std::nullopt, 1113, 669 },   // no display at all counts as room enough
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.userArea.has_value() ? c.userArea->toString() : juce::String ("no display"));
+        FakeDisplays displays (everyDisplay (c.userArea));
+        SettingsManager().set (SettingsManager::getEditorScaleKey(), "1.4996");
+
+        auto& e = openEditor();
+        EXPECT_EQ (e.scalingManager.requestedScale, 1.5f);
+        EXPECT_EQ (e.getWidth(), c.width);
+        EXPECT_EQ (e.getHeight(), c.height);
+        // Not placed yet: the main display is meant.
+        EXPECT_TRUE (displays.askedAbout.getFirst().isEmpty());
+        // Nothing is written back: the stored text stays as it was, for a larger display.
+        EXPECT_EQ (SettingsManager().get (SettingsManager::getEditorScaleKey()), "1.4996");
+        editor.reset();
+    }
+}
+
+TEST_F (EditorFixture, PlacedOnALargerDisplayTheEditorIsCheckedAgainOnceItShowsOnScreen)
+{
+    FakeDisplays displays (smallMainDisplayLargeOther);
+    SettingsManager().set (SettingsManager::getEditorScaleKey(), "1.5");
+    auto& e = openEditor();
+    ASSERT_EQ (e.getWidth(), 742) << "the main display has no room for the large size";
+
+    // The host puts the editor into its window, first off the screen: the check scheduled
+    // then finds it not showing and leaves it for a later one. A timer due just after the
+    // check tells when the check has had its turn.
+    juce::Component hostWindow;
+    hostWindow.setBounds (100, 100, 742, 446);
+    hostWindow.addAndMakeVisible (e);
+    bool checkHadItsTurn = false;
+    juce::Timer::callAfterDelay (PluginProcessorEditor::scaleCheckDelayMs + 1, [&] { checkHadItsTurn = true; });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return checkHadItsTurn; }, 5000));
+    EXPECT_EQ (e.getWidth(), 742);
+    EXPECT_FALSE (e.scaleChecked);
+
+    // On the screen (the larger display): checked again after 300 ms, and made large.
+    const auto shownAt = juce::Time::getMillisecondCounterHiRes();
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return e.getWidth() == 1113; }, 5000)) << "the check never made the editor large";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - shownAt, PluginProcessorEditor::scaleCheckDelayMs - 10.0);
+    EXPECT_EQ (e.getHeight(), 669);
+    EXPECT_TRUE (e.scaleChecked);
+    EXPECT_TRUE (displays.askedAbout.contains (juce::Rectangle<int> (100, 100, 742, 446)))
+        << "the check never asked about the editor's area on the screen";
+
+    hostWindow.removeFromDesktop();
+    hostWindow.removeChildComponent (&e);
 }
 
 TEST_F (EditorFixture, RootInterfaceFollowsTheScaleWithItsTransform)
@@ -151,6 +239,55 @@ TEST_F (EditorFixture, SavingAPresetTakesAFreeNameAndClearsTheHistory)
     e.savePreset ("My Tape Stop");
     EXPECT_EQ (processor->presetName.get(), "My Tape Stop 2");
     EXPECT_FALSE (e.undoManager.canUndo());
+}
+
+TEST_F (EditorFixture, AFailedSaveKeepsThePresetsNameAndEditedMarkAndSaysSo)
+{
+    // A name the box would have stopped (the longest one it takes is 246 bytes: 255 with
+    // the extension), the longest name when a preset of that name exists (" 2" makes it too
+    // long), and a preset folder that cannot be written.
+    const auto longest = juce::String::repeatedString ("a", 255 - PresetManager::getDefaultFileExtension().length());
+    enum class Trouble { tooLong, takenLongest, unwritableFolder };
+    for (const auto trouble : { Trouble::tooLong, Trouble::takenLongest, Trouble::unwritableFolder })
+    {
+        SCOPED_TRACE ((int) trouble);
+        auto& e = openEditor();
+        const auto& userFolder = e.presetManager->getFolder (PresetManager::FolderType::userPresets);
+        userFolder.deleteRecursively();
+        ASSERT_TRUE (userFolder.createDirectory());
+
+        juce::String name = trouble == Trouble::tooLong ? juce::String::repeatedString ("b", 300) : longest;
+        if (trouble == Trouble::takenLongest)
+        {
+            e.savePreset (longest);
+            ASSERT_EQ (processor->presetName.get(), longest);
+        }
+
+        processor->setPresetState ({ true, "Edited Preset" });
+        e.setFadeout (false);
+        const auto filesBefore = userFolder.getNumberOfChildFiles (juce::File::findFiles);
+        const auto notifications = host.nonParameterStateChanges;
+        e.clearStatusMessage();
+
+        {
+            std::unique_ptr<ScopedUnprivileged> unprivileged;
+            if (trouble == Trouble::unwritableFolder)
+            {
+                unprivileged = std::make_unique<ScopedUnprivileged>();
+                ASSERT_TRUE (userFolder.setReadOnly (true));
+            }
+            e.savePreset (name);
+            userFolder.setReadOnly (false);
+        }
+
+        EXPECT_EQ (processor->presetName.get(), "Edited Preset");
+        EXPECT_TRUE (processor->isPresetDirty.load());
+        EXPECT_EQ (e.statusMessage, PluginProcessorEditor::presetNotSavedMessage);
+        EXPECT_EQ (host.nonParameterStateChanges, notifications) << "the host was told of a change";
+        EXPECT_TRUE (e.undoManager.canUndo()) << "the undo history was dropped";
+        EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFiles), filesBefore);
+        editor.reset();
+    }
 }
 
 TEST_F (EditorFixture, LoadingAPresetAppliesItAndClearsTheHistoryButAMissingOneChangesNothing)

@@ -147,3 +147,50 @@ TEST_F (EditorFixture, UndoWithAnEmptyHistoryCountsButDoesNotTellTheHost)
     EXPECT_EQ (processor->stateCounter.load(), counter + 1);
     EXPECT_EQ (host.nonParameterStateChanges, notifications);
 }
+
+TEST_F (EditorFixture, OnlyTheMainScreenTakesTheKeyboardFocus)
+{
+    // The main screen holds the focus for the undo and redo keys; a button, the curve or a
+    // bar holding it would take Return and the host's other keys for itself.
+    auto& e = openEditor();
+    juce::StringArray takingFocus;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (c.getWantsKeyboardFocus())
+            takingFocus.add (c.getComponentID().isNotEmpty() ? c.getComponentID() : c.getName());
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (e);
+
+    EXPECT_EQ (takingFocus, juce::StringArray ("realtimeScreen"));
+}
+
+TEST_F (EditorFixture, UndoAndRedoDoNotReachBackAcrossAHostRestore)
+{
+    auto& e = openEditor();
+    auto& screen = *e.pluginInterface->realtimeScreen;
+    e.setFadeout (false);
+    ASSERT_TRUE (e.undoManager.canUndo());
+
+    // The host saves and restores (a project reopened in the same session): undoing the
+    // change before it would switch fade-out back on.
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto notifications = host.nonParameterStateChanges;
+
+    for (const auto& key : { juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0),
+                             juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0) })
+    {
+        EXPECT_TRUE (screen.keyPressed (key, &screen));
+        EXPECT_FALSE (processor->shouldFadeOut.load()) << key.getTextDescription();
+    }
+    EXPECT_EQ (host.nonParameterStateChanges, notifications);
+    EXPECT_FALSE (e.undoManager.canUndo());
+
+    // New steps after the restore are undone as usual.
+    e.setFadeout (true);
+    EXPECT_TRUE (screen.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), &screen));
+    EXPECT_FALSE (processor->shouldFadeOut.load());
+}

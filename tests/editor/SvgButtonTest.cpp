@@ -310,6 +310,20 @@ TEST (SvgButtonClicks, LoadingOrDisabledButtonsCallNothing)
     }
 }
 
+TEST (SvgButtonClicks, ReturnNeverClicksAndTheButtonNeverTakesTheKeyboardFocus)
+{
+    int calls = 0;
+    auto button = makeButton (*makeBox ({ 0.0f, 0.0f, 20.0f, 20.0f }, red), 0.0f, 0.0f, 0.0f, {},
+                              juce::Colours::white, [&calls] { ++calls; });
+    button->setVisible (true);
+
+    EXPECT_FALSE (button->getWantsKeyboardFocus());
+    juce::Component& asComponent = *button;
+    EXPECT_FALSE (asComponent.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    runMessageLoopUntil ([] { return false; }, 50);
+    EXPECT_EQ (calls, 0);
+}
+
 //==============================================================================
 TEST (SvgButtonHelpers, HoverShadeDarkensBrightColoursAndLightensTheRest)
 {

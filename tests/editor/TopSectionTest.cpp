@@ -238,3 +238,23 @@ TEST_F (TopSectionTest, ArrowsStepThroughThePresetFoldersAndWrapAround)
     EXPECT_EQ (processor->presetName.get(), presets[presets.size() - 1]);
     EXPECT_FALSE (processor->isPresetDirty.load());
 }
+
+TEST_F (TopSectionTest, ARenamedPresetFileShowsItsFileNameAndTheArrowsMoveOnFromIt)
+{
+    // A preset saved as "Alpha", then renamed on disk: the file still carries "Alpha" inside.
+    editor->savePreset ("Alpha");
+    const auto saved = editor->presetManager->getPresetFile ("Alpha", PresetManager::FolderType::userPresets);
+    ASSERT_TRUE (saved.moveFileTo (saved.getSiblingFile ("Zulu Renamed" + saved.getFileExtension())));
+
+    const auto presets = editor->presetManager->listAllPresets();
+    ASSERT_GE (presets.size(), 3);
+    ASSERT_EQ (presets[presets.size() - 1], "Zulu Renamed");
+
+    processor->setPresetState ({ false, presets[0] });
+    click ("presetLeftButton");
+    EXPECT_EQ (processor->presetName.get(), "Zulu Renamed");
+    EXPECT_FALSE (processor->isPresetDirty.load());
+
+    click ("presetLeftButton");
+    EXPECT_EQ (processor->presetName.get(), presets[presets.size() - 2]) << "the arrow loaded the same file again";
+}

@@ -16,7 +16,8 @@ namespace
 }
 
 // The host's window: JUCE's own title bar, not resizable by the user; closing is the
-// host's decision (the test's), so the close button does nothing.
+// host's decision (the test's), so the close button does nothing. It writes down every key
+// that reaches it and uses none.
 class HostedEditorWindow::Window : public juce::DocumentWindow
 {
 public:
@@ -26,9 +27,28 @@ public:
     {
         setUsingNativeTitleBar (false);
         setResizable (false, false);
+        addKeyListener (&recorder);
+    }
+
+    ~Window() override
+    {
+        removeKeyListener (&recorder);
     }
 
     void closeButtonPressed() override {}
+
+    struct KeyRecorder : public juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+        {
+            keys.add (key);
+            return false;
+        }
+
+        juce::Array<juce::KeyPress> keys;
+    };
+
+    KeyRecorder recorder;
 };
 
 HostedEditorWindow::HostedEditorWindow (juce::AudioProcessorEditor* editor, juce::Point<int> windowTopLeft)
@@ -246,6 +266,20 @@ bool HostedEditorWindow::movePointerOverEditorIfOutside()
 bool HostedEditorWindow::pressKeys (const juce::String& combination)
 {
     return movePointerOverEditorIfOutside() && runXdotool ({ "key", combination });
+}
+
+const juce::Array<juce::KeyPress>& HostedEditorWindow::keysReachingTheHost() const
+{
+    return window->recorder.keys;
+}
+
+int HostedEditorWindow::countKeysReachingTheHost (const juce::KeyPress& key) const
+{
+    int count = 0;
+    for (const auto& k : window->recorder.keys)
+        if (k == key)
+            ++count;
+    return count;
 }
 
 juce::Image HostedEditorWindow::captureArea (juce::Rectangle<int> screenArea)

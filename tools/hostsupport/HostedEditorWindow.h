@@ -107,6 +107,11 @@ public:
     // Runs xdotool with these arguments, pumping while it runs.
     static bool runXdotool (const juce::StringArray& arguments);
 
+    // The key presses that reached the host's window (not used by the plug-in), oldest
+    // first, and how many of them were this key.
+    const juce::Array<juce::KeyPress>& keysReachingTheHost() const;
+    int countKeysReachingTheHost (const juce::KeyPress& key) const;
+
     // The whole screen, an area of it (clipped to the screen), and the editor's part of
     // it, as the X server shows them now; an invalid image when there is no display (or,
     // for the editor, when part of it is off the screen).
