@@ -59,17 +59,6 @@ float savedEndPointX (HostedPlugin& plugin)
     return curve.isValid() ? (float) curve.getProperty (StateTreeIds::endPointX, -1.0f) : -1.0f;
 }
 
-// Counts the host notifications that the plug-in's own (non-parameter) state changed.
-struct StateChangeCounter : public juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++changes;
-    }
-    int changes = 0;
-};
 } // namespace
 
 class CurveEditorHost : public ::testing::Test

@@ -36,18 +36,6 @@ const char* const markerKey = "F6";
 const juce::KeyPress markerKeyPress (juce::KeyPress::F6Key);
 const juce::KeyPress returnKeyPress (juce::KeyPress::returnKey);
 
-// Counts the host notifications that the plug-in's own (non-parameter) state changed.
-struct StateChangeCounter : public juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++changes;
-    }
-    int changes = 0;
-};
-
 // The plug-in's whole state (host parameters, curve, fade-out, preset name and mark) as the
 // host would save it now, as text.
 juce::String savedState (HostedPlugin& plugin)

@@ -14,6 +14,18 @@
 
 namespace HostTestSupport
 {
+    // Counts the host notifications that the plug-in's own (non-parameter) state changed.
+    struct StateChangeCounter : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++changes;
+        }
+        int changes = 0;
+    };
+
     inline std::unique_ptr<HostedPlugin> loadPlugin (double sampleRate = 44100.0, int maxBlockSize = 512)
     {
         juce::String error;

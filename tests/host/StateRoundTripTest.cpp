@@ -9,6 +9,7 @@
 // On Linux the client runs its own message thread, so the host's restore arrives off it and
 // the plug-in applies the model part a moment later: tests wait for that with a timeout.
 
+#include "tests/host/HostPluginState.h"
 #include "tests/host/HostTestSupport.h"
 
 #include "processor/StateBlob.h"
@@ -23,7 +24,6 @@ namespace
     constexpr double rate = 44100.0;
     constexpr int block = 512;
     constexpr int restoreTimeoutMs = 5000;
-    constexpr const char* clientTrailerIdentifier = "JUCEPrivateData";
 
     // The component state split into the plug-in's blob and the client's trailer (empty when
     // there is none).
@@ -36,43 +36,11 @@ namespace
     ComponentState componentStateOf (const juce::MemoryBlock& hostState)
     {
         ComponentState result;
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-        if (xml == nullptr)
-            return result;
-
-        auto* component = xml->getChildByName ("IComponent");
-
-        if (component == nullptr)
-            return result;
-
-        juce::MemoryBlock bytes;
-        bytes.fromBase64Encoding (component->getAllSubText());
-
-        // The trailer: 8 zero bytes, the private data, its size (8 bytes), the identifier.
-        const auto idLength = std::strlen (clientTrailerIdentifier);
-        const auto* data = static_cast<const char*> (bytes.getData());
-        size_t pluginBytes = bytes.getSize();
-
-        if (bytes.getSize() >= idLength + 16
-            && std::memcmp (data + bytes.getSize() - idLength, clientTrailerIdentifier, idLength) == 0)
-        {
-            juce::uint64 privateSize = 0;
-            std::memcpy (&privateSize, data + bytes.getSize() - idLength - 8, 8);
-            privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
-            pluginBytes = bytes.getSize() - idLength - 8 - (size_t) privateSize - 8;
-        }
-
-        result.pluginBlob.append (data, pluginBytes);
-        result.clientTrailer.append (data + pluginBytes, bytes.getSize() - pluginBytes);
+        HostPluginState::splitComponentState (hostState, result.pluginBlob, result.clientTrailer);
         return result;
     }
 
-    juce::ValueTree pluginTreeOf (const juce::MemoryBlock& hostState)
-    {
-        const auto blob = componentStateOf (hostState).pluginBlob;
-        return StateBlob::readTree (blob.getData(), (int) blob.getSize());
-    }
+    using HostPluginState::pluginTreeOf;
 
     // A host state whose component part is the given bytes, the rest as in the template.
     juce::MemoryBlock withComponentBytes (const juce::MemoryBlock& hostStateTemplate, const juce::MemoryBlock& componentBytes)

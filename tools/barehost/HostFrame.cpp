@@ -1,30 +1,10 @@
 #include "tools/barehost/HostFrame.h"
+#include "tools/hostsupport/XImagePixels.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 using namespace Steinberg;
-
-namespace
-{
-    int shiftOf (unsigned long mask)
-    {
-        int shift = 0;
-        while (mask != 0 && (mask & 1) == 0)
-        {
-            mask >>= 1;
-            ++shift;
-        }
-        return shift;
-    }
-
-    std::uint32_t channel (unsigned long pixel, unsigned long mask)
-    {
-        const auto value = (pixel & mask) >> shiftOf (mask);
-        const auto maximum = mask >> shiftOf (mask);
-        return maximum > 0 ? (std::uint32_t) (value * 255 / maximum) : 0;
-    }
-}
 
 HostFrame::HostFrame (_XDisplay* d, SharedRunLoop& loop, int left, int top)
     : display (d), runLoop (loop), x (left), y (top)
@@ -129,15 +109,7 @@ std::vector<std::uint32_t> HostFrame::capture() const
 
     if (auto* image = XGetImage (display, root, x, y, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
     {
-        argb.resize ((size_t) width * (size_t) height);
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-            {
-                const auto p = XGetPixel (image, column, row);
-                argb[(size_t) row * (size_t) width + (size_t) column]
-                    = 0xff000000u | (channel (p, image->red_mask) << 16)
-                      | (channel (p, image->green_mask) << 8) | channel (p, image->blue_mask);
-            }
+        argb = XImagePixels::toArgb (*image, width, height);
         XDestroyImage (image);
     }
     return argb;

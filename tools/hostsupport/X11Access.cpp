@@ -4,6 +4,8 @@
 // (Time, KeyPress) that clash with JUCE's. Each call opens its own connection, so it works
 // whatever JUCE's connections (the host's and the plug-in's) are doing.
 
+#include "tools/hostsupport/XImagePixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -18,24 +20,6 @@ namespace
     int ignoreXError (Display*, XErrorEvent*)
     {
         return 0;
-    }
-
-    int shiftOf (unsigned long mask)
-    {
-        int shift = 0;
-        while (mask != 0 && (mask & 1) == 0)
-        {
-            mask >>= 1;
-            ++shift;
-        }
-        return shift;
-    }
-
-    std::uint32_t channel (unsigned long pixel, unsigned long mask)
-    {
-        const auto value = (pixel & mask) >> shiftOf (mask);
-        const auto maximum = mask >> shiftOf (mask);
-        return maximum > 0 ? (std::uint32_t) (value * 255 / maximum) : 0;
     }
 
     // JUCE writes a window's title as UTF-8 into WM_NAME.
@@ -111,16 +95,7 @@ bool readXScreenArea (int& x, int& y, int& width, int& height, std::vector<std::
             y = top;
             width = right - left;
             height = bottom - top;
-            argb.resize ((size_t) width * (size_t) height);
-
-            for (int row = 0; row < height; ++row)
-                for (int column = 0; column < width; ++column)
-                {
-                    const auto p = XGetPixel (image, column, row);
-                    argb[(size_t) row * (size_t) width + (size_t) column]
-                        = 0xff000000u | (channel (p, image->red_mask) << 16)
-                          | (channel (p, image->green_mask) << 8) | channel (p, image->blue_mask);
-                }
+            argb = XImagePixels::toArgb (*image, width, height);
 
             XDestroyImage (image);
             ok = true;
