@@ -35,6 +35,29 @@ void DialogsSection::timerCallback()
         savePresetRequested = savePreset;
         updateDialogs();
     }
+
+    // The editor's window has come onto the screen (first placed, or shown again by the
+    // host): whatever dialog is open belongs over it.
+    const bool onScreen = editor.sectionTimers.isShown() && editor.isShowing();
+    if (onScreen && ! editorWasOnScreen)
+        bringDialogsOverEditor();
+    editorWasOnScreen = onScreen;
+}
+
+void DialogsSection::bringDialogsOverEditor()
+{
+    auto* associated = findParentComponentOfClass<juce::AudioProcessorEditor>();
+
+    for (auto* dialog : { static_cast<QVDialogWindow*> (copyrightDialog.get()),
+                          static_cast<QVDialogWindow*> (savePresetDialog.get()) })
+    {
+        if (dialog == nullptr)
+            continue;
+
+        if (associated != nullptr)
+            dialog->centreAroundComponent (associated, dialog->getWidth(), dialog->getHeight());
+        dialog->toFront (true);
+    }
 }
 
 void DialogsSection::updateDialogs()

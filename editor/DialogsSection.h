@@ -46,12 +46,19 @@ public:
 
 private:
     void timerCallback() override;
+    // Centres the open dialogs on the editor again and brings them to the front: a dialog
+    // opened while the editor was not on the screen (the host reopened an editor whose
+    // dialog was still asked for, and maps its own window only afterwards) would otherwise
+    // sit wherever the editor was then, maybe under the host's window.
+    void bringDialogsOverEditor();
     // The steps after the callbacks: the editor's scale, no Escape, the content, always on
     // top, the look-and-feels, centred on the editor (when there is one), modal with the
     // ownership kept here.
     void present (QVDialogWindow& dialog, juce::Component* associatedEditor);
     template <typename Dialog>
     static void closeDialog (std::unique_ptr<Dialog>& dialog);
+
+    bool editorWasOnScreen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogsSection)
 };

@@ -166,11 +166,13 @@ namespace
             ASSERT_TRUE (xdotool (arguments));
         }
 
-        // A click inside a dialog's window at a position relative to its top-left corner;
-        // the dialog gets the keyboard focus first.
-        static void clickInDialog (juce::Rectangle<int> dialog, juce::Point<int> at)
+        // A click inside a dialog's window at a position relative to its top-left corner,
+        // once the dialog shows over everything there; the dialog gets the keyboard focus
+        // first.
+        static void clickInDialog (const juce::String& title, juce::Rectangle<int> dialog, juce::Point<int> at)
         {
             const auto p = dialog.getPosition() + at;
+            ASSERT_TRUE (HostedEditorWindow::waitUntilOnTopAt (p, title)) << title << " is not on top where it is clicked";
             ASSERT_TRUE (HostedEditorWindow::focusWindowAt (p));
             ASSERT_TRUE (xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" }));
         }
@@ -272,7 +274,7 @@ TEST_F (EditorDialogsHost, SavePresetFromTheMenuSavesTheTypedName)
                  { return anyPixel (pixels, juce::Colours::white) && anyPixel (pixels, juce::Colours::black); }))
         << "the name box never showed";
     const auto closedBox = HostedEditorWindow::captureArea (boxArea);
-    clickInDialog (dialog, nameBox);
+    clickInDialog ("Save Preset", dialog, nameBox);
     ASSERT_TRUE (HostedEditorWindow::waitForChange (boxArea, closedBox)) << "the name box did not open";
 
     ASSERT_TRUE (xdotool ({ "type", "Hosted Stop" }));
@@ -329,11 +331,17 @@ TEST_F (EditorDialogsHost, ClosingTheEditorWithTheMenuOrADialogOpenAndReopeningI
         closeEditor();
         EXPECT_TRUE (HostedEditorWindow::waitForWindowGone ("Save Preset"));
 
-        // The request outlives the editor: the next one opens the dialog again.
+        // The request outlives the editor: the next one opens the dialog again, over the
+        // host's window and centred on the editor, though the host maps its window after
+        // the plug-in has made the dialog.
         openEditor();
+        ASSERT_FALSE (HostedEditorWindow::waitForWindow ("Save Preset").isEmpty());
+        ASSERT_TRUE (HostedEditorWindow::waitUntilOnTopAt (window->toScreen (editorCentre), "Save Preset"))
+            << "the dialog is not over the editor";
         const auto dialog = HostedEditorWindow::waitForWindow ("Save Preset");
         ASSERT_FALSE (dialog.isEmpty());
-        clickInDialog (dialog, { dialog.getWidth() / 2 + cancelFromCentre, dialog.getHeight() - buttonCentreFromBottom });
+        EXPECT_TRUE (dialog.contains (window->toScreen (editorCentre)));
+        clickInDialog ("Save Preset", dialog, { dialog.getWidth() / 2 + cancelFromCentre, dialog.getHeight() - buttonCentreFromBottom });
         EXPECT_TRUE (HostedEditorWindow::waitForWindowGone ("Save Preset")) << "Cancel closes it";
     }
 }

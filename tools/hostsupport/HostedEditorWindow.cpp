@@ -8,6 +8,7 @@ void installIgnoringXErrorHandler();
 bool readXScreenArea (int& x, int& y, int& width, int& height, std::vector<std::uint32_t>& argb);
 std::vector<int> findViewableXWindows (const char* title);
 bool focusXWindowAt (int x, int y);
+bool isXWindowOnTopAt (int x, int y, const char* title);
 
 namespace
 {
@@ -196,6 +197,11 @@ juce::Point<int> HostedEditorWindow::toScreen (juce::Point<int> editorPosition) 
 bool HostedEditorWindow::focusWindowAt (juce::Point<int> screenPoint)
 {
     return focusXWindowAt (screenPoint.x, screenPoint.y);
+}
+
+bool HostedEditorWindow::waitUntilOnTopAt (juce::Point<int> screenPoint, const juce::String& title, int timeout)
+{
+    return pumpUntil ([&] { return isXWindowOnTopAt (screenPoint.x, screenPoint.y, title.toRawUTF8()); }, timeout);
 }
 
 bool HostedEditorWindow::focusEditor (juce::Point<int> at)

@@ -83,6 +83,9 @@ public:
     static juce::Array<juce::Rectangle<int>> findWindows (const juce::String& title);
     static juce::Rectangle<int> waitForWindow (const juce::String& title, int timeout = timeoutMs);
     static bool waitForWindowGone (const juce::String& title, int timeout = timeoutMs);
+    // Waits until the window titled so is the one the screen shows at this point, over every
+    // other window there.
+    static bool waitUntilOnTopAt (juce::Point<int> screenPoint, const juce::String& title, int timeout = timeoutMs);
 
     // Gives the keyboard focus to the innermost window at a point on the screen (a dialog's)
     // or under an editor position (the plug-in's own window), as a window manager does on a

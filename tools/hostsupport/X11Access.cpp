@@ -121,6 +121,23 @@ std::vector<int> findViewableXWindows (const char* title)
     return areas;
 }
 
+// Whether the top-level window that the screen shows at (x, y), the topmost child of the
+// root there, has exactly this title. False when there is no display.
+bool isXWindowOnTopAt (int x, int y, const char* title)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    const auto root = DefaultRootWindow (display);
+    int childX = 0, childY = 0;
+    Window child = 0;
+    const bool onTop = XTranslateCoordinates (display, root, root, x, y, &childX, &childY, &child) != 0
+                    && child != 0 && hasTitle (display, child, title);
+    XCloseDisplay (display);
+    return onTop;
+}
+
 // Gives the keyboard focus to the innermost mapped window at (x, y) on the screen, as a
 // window manager gives it on a click, and returns once the server has done so: the focus
 // change then reaches the window's client before any input sent after this call. False
