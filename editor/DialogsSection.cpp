@@ -37,8 +37,9 @@ void DialogsSection::timerCallback()
     }
 
     // The editor's window has come onto the screen (first placed, or shown again by the
-    // host): whatever dialog is open belongs over it.
-    const bool onScreen = editor.sectionTimers.isShown() && editor.isShowing();
+    // host): whatever dialog is open belongs over it. (Not isShowing(): on Linux that asks
+    // the X server whether the window is minimised, a round trip in every poll.)
+    const bool onScreen = editor.sectionTimers.isShown() && editor.getPeer() != nullptr && editor.isVisible();
     if (onScreen && ! editorWasOnScreen)
         bringDialogsOverEditor();
     editorWasOnScreen = onScreen;
