@@ -58,6 +58,8 @@ void DialogsSection::bringDialogsOverEditor()
         if (associated != nullptr)
             dialog->centreAroundComponent (associated, dialog->getWidth(), dialog->getHeight());
         dialog->toFront (true);
+        if (auto* peer = dialog->getPeer())
+            editor.windowWatcher.raise (peer->getNativeHandle());
     }
 }
 

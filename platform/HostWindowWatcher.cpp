@@ -26,6 +26,7 @@ namespace
         decltype (&::XPending) pending = nullptr;
         decltype (&::XNextEvent) nextEvent = nullptr;
         decltype (&::XFlush) flush = nullptr;
+        decltype (&::XRaiseWindow) raiseWindow = nullptr;
 
         // Null when the library or one of its functions is missing.
         static const Xlib* get()
@@ -39,7 +40,7 @@ namespace
         {
             return openDisplay != nullptr && closeDisplay != nullptr && selectInput != nullptr
                 && queryTree != nullptr && free != nullptr && getWindowAttributes != nullptr
-                && pending != nullptr && nextEvent != nullptr && flush != nullptr;
+                && pending != nullptr && nextEvent != nullptr && flush != nullptr && raiseWindow != nullptr;
         }
 
         template <typename Function>
@@ -67,6 +68,7 @@ namespace
             bind (library, x.pending, "XPending");
             bind (library, x.nextEvent, "XNextEvent");
             bind (library, x.flush, "XFlush");
+            bind (library, x.raiseWindow, "XRaiseWindow");
             return x;
         }
     };
@@ -99,6 +101,12 @@ public:
         selectChain();
         owner.setShown (isViewable());
         readEvents();
+    }
+
+    void raise (::Window other)
+    {
+        x.raiseWindow (display, other);
+        x.flush (display);
     }
 
 private:
@@ -205,10 +213,18 @@ void HostWindowWatcher::watch (void* nativeWindow)
     connection->watch ((::Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow));
 }
 
+void HostWindowWatcher::raise (void* nativeWindow)
+{
+    if (connection != nullptr && nativeWindow != nullptr)
+        connection->raise ((::Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow));
+}
+
 #else
 
 // Elsewhere every window counts as shown.
 class HostWindowWatcher::Connection {};
+
+void HostWindowWatcher::raise (void*) {}
 
 HostWindowWatcher::HostWindowWatcher (std::function<void (bool)> callback)
     : onShownChanged (std::move (callback))

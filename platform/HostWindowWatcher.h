@@ -25,6 +25,12 @@ public:
     // tells the callback at once when the window is not shown.
     void watch (void* nativeWindow);
 
+    // Raises a top-level window of ours (a dialog) over the other windows, on this
+    // watcher's connection (nothing before the first watch). Where a window manager runs, it
+    // decides, as for any client's raise; without one (a bare X server) only this raises a
+    // window: JUCE's toFront asks a window manager only.
+    void raise (void* nativeWindow);
+
     // True unless the watched window is known not to be on the screen.
     bool isShown() const noexcept { return shown; }
 

@@ -336,8 +336,18 @@ TEST_F (EditorDialogsHost, ClosingTheEditorWithTheMenuOrADialogOpenAndReopeningI
         // the plug-in has made the dialog.
         openEditor();
         ASSERT_FALSE (HostedEditorWindow::waitForWindow ("Save Preset").isEmpty());
-        ASSERT_TRUE (HostedEditorWindow::waitUntilOnTopAt (window->toScreen (editorCentre), "Save Preset"))
-            << "the dialog is not over the editor";
+        if (! HostedEditorWindow::waitUntilOnTopAt (window->toScreen (editorCentre), "Save Preset"))
+        {
+            const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("dialog-not-on-top.png");
+            shot.deleteFile();
+            juce::FileOutputStream out (shot);
+            juce::PNGImageFormat().writeImageToStream (HostedEditorWindow::captureScreen(), out);
+            juce::String where;
+            for (auto r : HostedEditorWindow::findWindows ("Save Preset"))
+                where << r.toString() << "; ";
+            FAIL() << "the dialog is not over the editor: dialogs at " << where << " editor at "
+                   << window->getEditorScreenBounds().toString() << "; the screen is in " << shot.getFullPathName();
+        }
         const auto dialog = HostedEditorWindow::waitForWindow ("Save Preset");
         ASSERT_FALSE (dialog.isEmpty());
         EXPECT_TRUE (dialog.contains (window->toScreen (editorCentre)));
