@@ -29,9 +29,10 @@ void SectionTimers::remove (juce::Timer& section)
     updateTicker();
 }
 
-bool SectionTimers::isRegistered (const juce::Timer* section) const
+SectionTimers::Entry* SectionTimers::find (const juce::Timer* section)
 {
-    return std::any_of (entries.begin(), entries.end(), [section] (const Entry& e) { return e.section == section; });
+    const auto entry = std::find_if (entries.begin(), entries.end(), [section] (const Entry& e) { return e.section == section; });
+    return entry != entries.end() ? &*entry : nullptr;
 }
 
 void SectionTimers::watchMouseIn (juce::Component* editor)
@@ -84,11 +85,8 @@ void SectionTimers::tick()
     const auto current = entries;
     for (const auto& e : current)
     {
-        if (! isRegistered (e.section))
-            continue;
-
-        auto entry = std::find_if (entries.begin(), entries.end(), [&e] (const Entry& other) { return other.section == e.section; });
-        if (! entry->polls (shown))
+        auto* entry = find (e.section);
+        if (entry == nullptr || ! entry->polls (shown))
             continue;
 
         entry->dueInMs -= elapsed;
@@ -138,13 +136,11 @@ void SectionTimers::setShown (bool shouldBeShown)
     const auto current = entries;
     for (const auto& e : current)
     {
-        if (! isRegistered (e.section))
+        auto* entry = find (e.section);
+        if (entry == nullptr)
             continue;
 
-        for (auto& entry : entries)
-            if (entry.section == e.section)
-                entry.dueInMs = entry.intervalMs;
-
+        entry->dueInMs = entry->intervalMs;
         e.section->timerCallback();
     }
 }

@@ -81,7 +81,8 @@ private:
     };
 
     void updateTicker();
-    bool isRegistered (const juce::Timer* section) const;
+    // The section's entry; null once it has been taken back.
+    Entry* find (const juce::Timer* section);
 
     void mouseMove (const juce::MouseEvent&) override { keepFullRate(); }
     void mouseEnter (const juce::MouseEvent&) override { keepFullRate(); }
