@@ -7,11 +7,11 @@
 //
 // Thread: the fuzzer's; it lives on the stack of one call.
 
+#include <juce_core/juce_core.h>
+
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
-
-#include <juce_core/juce_core.h>
 
 #include <optional>
 

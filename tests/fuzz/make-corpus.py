@@ -118,7 +118,7 @@ def main():
     root = juce_string("JUCEPrivateData")
     hostile = {
         "property-count": root + compressed_int(0x7FFFFFFF),
-        "child-count": root + compressed_int(0) + compressed_int(0x7FFFFFFF),
+        "child-count": root + compressed_int(0) + compressed_int(0x10000000),
         "negative-counts": root + compressed_int(-5) + compressed_int(-5),
         "binary-size": root + compressed_int(1) + juce_string("Bypass") + compressed_int(0x7FFFFFFF) + bytes([8]),
         "array-count": root + compressed_int(1) + juce_string("Bypass") + compressed_int(1) + bytes([7])
