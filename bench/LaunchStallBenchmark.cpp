@@ -1,0 +1,188 @@
+// What opening a link costs the host's other threads. A thread rewrites a large resident
+// buffer, one write per page, pass after pass (as an audio thread touches its buffers, in a
+// host whose memory is large); links are opened meanwhile, and the longest pass is the
+// stall. Three ways, taken in turn in the same run so the machine's load falls on all
+// alike:
+// - rest: no launch at all, the passes' own spread;
+// - forked: the launch as it was before the host stopped being forked: fork() a child that
+//   starts the program with posix_spawnp and exits (kept here only to compare with);
+// - launcher: BrowserLauncher::openWebAddress as shipped.
+// Reported per buffer size: the worst pass of each way in milliseconds, forked over
+// launcher and launcher over rest, and how long the launching (message) thread is held.
+// A stand-in xdg-open (/bin/true) is first on PATH: no browser opens.
+//   build/bench/LaunchStallBenchmark
+
+#include "bench/BenchmarkMain.h"
+#include "bench/Median.h"
+#include "platform/BrowserLauncher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+    constexpr int launchesPerWay = 20;
+    constexpr int passesAfterLaunch = 2;   // the pass a launch fell into, and a whole one after it
+
+    using Clock = std::chrono::steady_clock;
+
+    double msSince (Clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    }
+
+    // Rewrites every page of its buffer, pass after pass, on a thread of its own, and keeps
+    // the longest pass since the last reset.
+    class PageWriter
+    {
+    public:
+        explicit PageWriter (size_t bytes)
+            : pageSize ((size_t) ::sysconf (_SC_PAGESIZE)), size (bytes), memory (new unsigned char[bytes])
+        {
+            std::fill (memory.get(), memory.get() + size, (unsigned char) 1);   // resident from the start
+            thread = std::thread ([this] { run(); });
+            waitForPasses (passesAfterLaunch);
+        }
+
+        ~PageWriter()
+        {
+            stop = true;
+            thread.join();
+        }
+
+        void resetWorst() { worstNs = 0; }
+        double worstMs() const { return (double) worstNs.load() * 1.0e-6; }
+
+        void waitForPasses (int count) const
+        {
+            const auto target = passes.load() + (uint64_t) count;
+            while (passes.load() < target)
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+
+    private:
+        void run()
+        {
+            volatile unsigned char* bytes = memory.get();
+            while (! stop)
+            {
+                const auto start = Clock::now();
+                for (size_t offset = 0; offset < size; offset += pageSize)
+                    bytes[offset] = (unsigned char) (bytes[offset] + 1);
+                const auto ns = (int64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
+
+                auto worst = worstNs.load();
+                while (ns > worst && ! worstNs.compare_exchange_weak (worst, ns)) {}
+                ++passes;
+            }
+        }
+
+        const size_t pageSize, size;
+        std::unique_ptr<unsigned char[]> memory;
+        std::atomic<int64_t> worstNs { 0 };
+        std::atomic<uint64_t> passes { 0 };
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
+    // The launch as it was: a forked intermediate child starts the program and exits.
+    bool launchThroughForkedChild (const char* program, const char* argument)
+    {
+        char* argv[] = { const_cast<char*> (program), const_cast<char*> (argument), nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            pid_t started = 0;
+            _exit (posix_spawnp (&started, program, &actions, nullptr, argv, environ) == 0 ? 0 : 1);
+        }
+
+        posix_spawn_file_actions_destroy (&actions);
+        int status = 0;
+        return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    // A folder holding "xdg-open" (a link to /bin/true), first on PATH while it lives.
+    struct StandInOnPath
+    {
+        StandInOnPath()
+        {
+            folder.createDirectory();
+            ::symlink ("/bin/true", folder.getChildFile ("xdg-open").getFullPathName().toRawUTF8());
+            ::setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+        }
+
+        ~StandInOnPath()
+        {
+            ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+            folder.deleteRecursively();
+        }
+
+        const juce::String oldPath { std::getenv ("PATH") };
+        const juce::File folder { juce::File::createTempFile ("launch-stall") };
+    };
+
+    void launchStall (benchmark::State& state)
+    {
+        const auto megabytes = (size_t) state.range (0);
+        const char* address = "https://quorin-dsp.invalid/";
+        StandInOnPath standIn;
+        PageWriter writer (megabytes << 20);
+
+        enum Way { rest, forked, launcher, ways };
+        double worst[ways] = {};
+        std::vector<double> held[ways];
+        bool allStarted = true;
+
+        for (auto _ : state)
+        {
+            for (int i = 0; i < launchesPerWay; ++i)
+            {
+                for (int way = 0; way < ways; ++way)
+                {
+                    writer.resetWorst();
+                    const auto start = Clock::now();
+                    if (way == forked)
+                        allStarted &= launchThroughForkedChild ("xdg-open", address);
+                    else if (way == launcher)
+                        allStarted &= BrowserLauncher::openWebAddress (address);
+                    held[way].push_back (msSince (start));
+
+                    writer.waitForPasses (passesAfterLaunch);
+                    worst[way] = std::max (worst[way], writer.worstMs());
+                }
+            }
+        }
+
+        if (! allStarted)
+            state.SkipWithError ("a launch failed");
+
+        state.counters["rest_worst_pass_ms"] = worst[rest];
+        state.counters["forked_worst_pass_ms"] = worst[forked];
+        state.counters["launcher_worst_pass_ms"] = worst[launcher];
+        state.counters["forked_over_launcher"] = worst[forked] / worst[launcher];
+        state.counters["launcher_over_rest"] = worst[launcher] / worst[rest];
+        state.counters["forked_call_median_ms"] = median (held[forked]);
+        state.counters["launcher_call_median_ms"] = median (held[launcher]);
+    }
+}
+
+BENCHMARK (launchStall)->ArgName ("MB")->Arg (16)->Arg (256)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    return runRegisteredBenchmarks (argc, argv);
+}
