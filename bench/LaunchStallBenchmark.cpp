@@ -9,14 +9,19 @@
 // - launcher: BrowserLauncher::openWebAddress as shipped.
 // Reported per buffer size: the worst pass of each way in milliseconds, forked over
 // launcher and launcher over rest, and how long the launching (message) thread is held.
+// On a busy machine a pass also waits for a core: the most CPU time a pass took and the
+// most page faults it met tell a stall of the launch (the writer's faults, time spent in
+// the kernel on its behalf) from a wait for a core.
 // A stand-in xdg-open (/bin/true) is first on PATH: no browser opens.
 //   build/bench/LaunchStallBenchmark
 
 #include "bench/BenchmarkMain.h"
 #include "bench/Median.h"
+#include "bench/ThreadCpuClock.h"
 #include "platform/BrowserLauncher.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +47,22 @@ namespace
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
     }
 
+    long threadPageFaults()
+    {
+        rusage usage {};
+        ::getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+
+    void keepLargest (std::atomic<int64_t>& largest, int64_t value)
+    {
+        auto current = largest.load();
+        while (value > current && ! largest.compare_exchange_weak (current, value)) {}
+    }
+
     // Rewrites every page of its buffer, pass after pass, on a thread of its own, and keeps
-    // the longest pass since the last reset.
+    // the longest pass, the most CPU time and the most page faults of a pass since the last
+    // reset.
     class PageWriter
     {
     public:
@@ -61,8 +80,16 @@ namespace
             thread.join();
         }
 
-        void resetWorst() { worstNs = 0; }
+        void resetWorst()
+        {
+            worstNs = 0;
+            worstCpuNs = 0;
+            mostFaults = 0;
+        }
+
         double worstMs() const { return (double) worstNs.load() * 1.0e-6; }
+        double worstCpuMs() const { return (double) worstCpuNs.load() * 1.0e-6; }
+        double faults() const { return (double) mostFaults.load(); }
 
         void waitForPasses (int count) const
         {
@@ -77,20 +104,23 @@ namespace
             volatile unsigned char* bytes = memory.get();
             while (! stop)
             {
+                const auto faults0 = threadPageFaults();
+                const auto cpu0 = threadCpuSeconds();
                 const auto start = Clock::now();
                 for (size_t offset = 0; offset < size; offset += pageSize)
                     bytes[offset] = (unsigned char) (bytes[offset] + 1);
                 const auto ns = (int64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
 
-                auto worst = worstNs.load();
-                while (ns > worst && ! worstNs.compare_exchange_weak (worst, ns)) {}
+                keepLargest (worstNs, ns);
+                keepLargest (worstCpuNs, (int64_t) ((threadCpuSeconds() - cpu0) * 1.0e9));
+                keepLargest (mostFaults, threadPageFaults() - faults0);
                 ++passes;
             }
         }
 
         const size_t pageSize, size;
         std::unique_ptr<unsigned char[]> memory;
-        std::atomic<int64_t> worstNs { 0 };
+        std::atomic<int64_t> worstNs { 0 }, worstCpuNs { 0 }, mostFaults { 0 };
         std::atomic<uint64_t> passes { 0 };
         std::atomic<bool> stop { false };
         std::thread thread;
@@ -143,7 +173,7 @@ namespace
         PageWriter writer (megabytes << 20);
 
         enum Way { rest, forked, launcher, ways };
-        double worst[ways] = {};
+        double worst[ways] = {}, worstCpu[ways] = {}, faults[ways] = {};
         std::vector<double> held[ways];
         bool allStarted = true;
 
@@ -163,6 +193,8 @@ namespace
 
                     writer.waitForPasses (passesAfterLaunch);
                     worst[way] = std::max (worst[way], writer.worstMs());
+                    worstCpu[way] = std::max (worstCpu[way], writer.worstCpuMs());
+                    faults[way] = std::max (faults[way], writer.faults());
                 }
             }
         }
@@ -175,6 +207,12 @@ namespace
         state.counters["launcher_worst_pass_ms"] = worst[launcher];
         state.counters["forked_over_launcher"] = worst[forked] / worst[launcher];
         state.counters["launcher_over_rest"] = worst[launcher] / worst[rest];
+        state.counters["rest_worst_pass_cpu_ms"] = worstCpu[rest];
+        state.counters["forked_worst_pass_cpu_ms"] = worstCpu[forked];
+        state.counters["launcher_worst_pass_cpu_ms"] = worstCpu[launcher];
+        state.counters["rest_most_pass_faults"] = faults[rest];
+        state.counters["forked_most_pass_faults"] = faults[forked];
+        state.counters["launcher_most_pass_faults"] = faults[launcher];
         state.counters["forked_call_median_ms"] = median (held[forked]);
         state.counters["launcher_call_median_ms"] = median (held[launcher]);
     }
