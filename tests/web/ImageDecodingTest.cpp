@@ -3,9 +3,11 @@
 #include "web/WebPImageFormat.h"
 
 #include "support/PeakMemory.h"
+#include "support/SamePixels.h"
 #include "TestImages.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <iostream>
@@ -240,6 +242,71 @@ TEST (ImageDecoding, DamagedFilesNeverCrashTheDecoders)
             }
         }
     }
+}
+
+namespace
+{
+    // A picture in stripes of the given colours, of a size that leaves partial bytes at the
+    // end of packed rows and partial blocks in every interlace pass.
+    juce::Image stripesOf (std::initializer_list<juce::uint32> colours)
+    {
+        const std::vector<juce::uint32> list (colours);
+        juce::Image image (juce::Image::ARGB, 13, 11, true);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour (list[(size_t) (x / 3 + y) % list.size()]));
+        return image;
+    }
+
+    // What a decoder makes of the (straight) colours the picture gives an encoder: JUCE
+    // keeps pixels premultiplied, and a translucent one does not come back exactly.
+    juce::Image asDecoded (const juce::Image& picture)
+    {
+        juce::Image image (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, picture.getPixelAt (x, y));
+        return image;
+    }
+}
+
+TEST (PngDecoder, DecodesEveryColourTypeAndBitDepthPlainOrInterlaced)
+{
+    const auto blackAndWhite = stripesOf ({ 0xff000000, 0xffffffff });
+    const auto greys = stripesOf ({ 0xff000000, 0xff555555, 0xffaaaaaa, 0xffffffff });
+    const auto translucentGreys = stripesOf ({ 0xff000000, 0x80555555, 0x40aaaaaa, 0x00000000 });
+    const auto colours = stripesOf ({ 0xff000000, 0xffffffff, 0xffff0000, 0xff0000ff, 0xff20c040 });
+    const auto translucentColours = stripesOf ({ 0xff000000, 0x80ff0000, 0x200000ff, 0x00000000, 0xc020c040 });
+    const auto greysAndHoles = stripesOf ({ 0xffffffff, 0xff555555, 0x00000000 });
+    const auto coloursAndHoles = stripesOf ({ 0xffffffff, 0xffff0000, 0x00000000, 0xff20c040 });
+
+    const struct { const char* what; int colourType, bitDepth; const juce::Image& picture; } cases[] = {
+        { "grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1, blackAndWhite },
+        { "grey, 2 bits", PNG_COLOR_TYPE_GRAY, 2, greys },
+        { "grey, 4 bits", PNG_COLOR_TYPE_GRAY, 4, greys },
+        { "grey, 8 bits", PNG_COLOR_TYPE_GRAY, 8, greys },
+        { "grey, 16 bits", PNG_COLOR_TYPE_GRAY, 16, greys },
+        { "grey, 2 bits, with a transparent grey", PNG_COLOR_TYPE_GRAY, 2, greysAndHoles },
+        { "grey, 16 bits, with a transparent grey", PNG_COLOR_TYPE_GRAY, 16, greysAndHoles },
+        { "grey and alpha, 8 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 8, translucentGreys },
+        { "grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16, translucentGreys },
+        { "RGB, 8 bits", PNG_COLOR_TYPE_RGB, 8, colours },
+        { "RGB, 16 bits", PNG_COLOR_TYPE_RGB, 16, colours },
+        { "RGB, 8 bits, with a transparent colour", PNG_COLOR_TYPE_RGB, 8, coloursAndHoles },
+        { "RGB, 16 bits, with a transparent colour", PNG_COLOR_TYPE_RGB, 16, coloursAndHoles },
+        { "RGBA, 8 bits", PNG_COLOR_TYPE_RGB_ALPHA, 8, translucentColours },
+        { "RGBA, 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16, translucentColours },
+        { "palette, 4 bits, with transparency", PNG_COLOR_TYPE_PALETTE, 4, translucentColours },
+        { "palette, 8 bits", PNG_COLOR_TYPE_PALETTE, 8, colours },
+    };
+
+    for (const auto& c : cases)
+        for (const bool interlaced : { false, true })
+        {
+            const auto file = TestImages::encodePngAs (c.picture, c.colourType, c.bitDepth, interlaced);
+            EXPECT_TRUE (samePixels (AsyncImageFetcher::decodeImage (file), asDecoded (c.picture)))
+                << c.what << (interlaced ? ", interlaced" : "");
+        }
 }
 
 TEST (WebPImageFormat, DecodesTranslucentPixelsPremultiplied)
