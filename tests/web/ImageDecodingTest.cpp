@@ -125,7 +125,10 @@ namespace
         {
             const int side = AsyncImageFetcher::maxImageSide;
             const auto progressive = TestImages::encodeProgressiveJpeg (juce::Image (juce::Image::RGB, side, side, true));
-            const auto spareAlphaPlanes = std::vector<juce::MemoryBlock> (18000, TestImages::webpOfOneSymbolCodes (side, side));
+            // Half the side keeps what libwebp really decodes (one plane, a quarter of the
+            // pixels) small; four times as many chunks keep reading every plane as much work.
+            const int alphaSide = side / 2;
+            const auto spareAlphaPlanes = std::vector<juce::MemoryBlock> (72000, TestImages::webpOfOneSymbolCodes (alphaSide, alphaSide));
 
             return std::vector<Bomb> {
                 { "JPEG with 10,000 empty scans", TestImages::jpegWithEmptyScans (progressive, 10000), 0 },
@@ -135,7 +138,7 @@ namespace
                 { "GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (side, side, 8000000), 0 },
                 { "1 x 1 GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (1, 1, 8000000), 0 },
                 { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536), 0 },
-                { "WebP with its alpha plane in 18,000 chunks", TestImages::webpWithAlphaPlanes (side, side, spareAlphaPlanes), side },
+                { "WebP with its alpha plane in 72,000 chunks", TestImages::webpWithAlphaPlanes (alphaSide, alphaSide, spareAlphaPlanes), alphaSide },
             };
         }();
         return bombs;
