@@ -421,8 +421,11 @@ TEST (WebAddress, OnlyPlainHttpAndHttpsAddressesCount)
         { "http://example.com/$(touch${IFS}/tmp/x)`id`'\"", true, "example.com" },
         { "https://", false, "" },
         { "http:///path", false, "" },
-        { "http://exa mple.com/", false, "exa mple.com" },
-        { "http://example.com/\nnext", false, "example.com" },
+        { "http://img.example.inv%61lid/a.png", true, "img.example.invalid" },
+        { "http://Exam%70le.COM:80/", true, "example.com" },
+        // A text that is not an address has no host to ask.
+        { "http://exa mple.com/", false, "" },
+        { "http://example.com/\nnext", false, "" },
         { "file:///etc/passwd", false, "" },
         { "javascript:alert(1)", false, "" },
         { "/usr/bin/xterm", false, "" },
@@ -440,4 +443,6 @@ TEST (WebAddress, OnlyPlainHttpAndHttpsAddressesCount)
     EXPECT_TRUE (WebAddress::neverResolves ("https://A.INVALID./x"));
     EXPECT_FALSE (WebAddress::neverResolves ("https://invalid.example.com/x"));
     EXPECT_FALSE (WebAddress::neverResolves ("http://127.0.0.1:8000/"));
+    EXPECT_TRUE (WebAddress::neverResolves ("http://svc.inv%61lid:8000"));
+    EXPECT_TRUE (WebAddress::neverResolves ("http://x.invalid%2e%2e/"));
 }
