@@ -6,6 +6,7 @@
 #include "web/AdManager.h"
 #include "web/AsyncImageFetcher.h"
 #include "web/AsyncWebFetcher.h"
+#include "web/CurlTransfer.h"
 #include "web/WorkerKeeper.h"
 
 #include "resources/StoredTexts.h"
@@ -433,6 +434,11 @@ TEST_F (HostileServerTest, AnAddressUnderInvalidIsNeverLookedUp)
 
             EXPECT_TRUE (performOnWorkerThread (juce::URL (address), {}, "GET").isEmpty()) << what;
             EXPECT_TRUE (performOnWorkerThread (juce::URL (address), {}, "POST").isEmpty()) << what;
+
+            // The transfer itself, whoever calls it.
+            CurlTransfer transfer;
+            juce::MemoryOutputStream body;
+            EXPECT_FALSE (transfer.perform (address, nullptr, 1024, body, [] { return false; })) << what;
 
             EXPECT_TRUE (NameLookups::namesAsked().isEmpty()) << what << " asked for " << NameLookups::namesAsked().joinIntoString (", ");
         }
