@@ -9,13 +9,17 @@ namespace
     // One part of a parsed address as text; empty when curl has none to give.
     juce::String getPart (void* url, CURLUPart part, unsigned int flags)
     {
-        char* text = nullptr;
-        if (url == nullptr || curl_url_get (handle (url), part, &text, flags) != CURLUE_OK || text == nullptr)
+        if (url == nullptr)
             return {};
 
-        const auto result = juce::String::fromUTF8 (text);
+        char* text = nullptr;
+        const auto result = curl_url_get (handle (url), part, &text, flags);
+
+        // curl may hand over a text even when it reports a failure (an international name it
+        // could not convert comes back unconverted): it is freed either way, and not used.
+        const auto value = result == CURLUE_OK && text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
         curl_free (text);
-        return result;
+        return value;
     }
 }
 
