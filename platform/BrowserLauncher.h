@@ -18,7 +18,9 @@
 class BrowserLauncher
 {
 public:
-    // True for an absolute http or https address with a host (scheme case ignored).
+    // True for an absolute http or https address with a host (scheme case ignored) that
+    // holds no control, space, separator or invisible formatting character of any script
+    // (Unicode Cc, Zs, Zl, Zp, Cf and the default-ignorable blanks): one visible token.
     static bool isWebAddress (const juce::String& address);
 
     // Opens the address when isWebAddress holds; true when the launcher was started.
