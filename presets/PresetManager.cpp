@@ -1,6 +1,8 @@
 #include "presets/PresetManager.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/RegularFileReader.h"
+#include "platform/SafeFileWriter.h"
 #include "processor/StateBlob.h"
 #include "processor/StateTree.h"
 #include "resources/StoredTexts.h"
@@ -26,25 +28,31 @@ juce::String presetNameOf (const juce::File& file)
     return file.getFileNameWithoutExtension();
 }
 
+// A preset file's whole text, as it is written.
+juce::MemoryBlock presetFileText (const juce::XmlElement& xml)
+{
+    juce::MemoryOutputStream out;
+    xml.writeTo (out, juce::XmlElement::TextFormat());
+    return out.getMemoryBlock();
+}
+
 // The file's bytes through the same strict checks as a host state: preset files are
-// user-editable, so the XML parser must never see a file that fails them.
+// user-editable, so the XML parser must never see a file that fails them. Only a regular
+// file is opened, and no more than the cap is read from it.
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file, juce::String& problem)
 {
-    if (file.getSize() > PresetManager::maxPresetFileBytes)
+    const auto contents = RegularFileReader::read (file, (std::size_t) PresetManager::maxPresetFileBytes);
+
+    switch (contents.outcome)
     {
-        problem = "Preset file is too large: ";
-        return {};
+        case RegularFileReader::Outcome::read:           break;
+        case RegularFileReader::Outcome::missing:        problem = "Preset file does not exist: "; return {};
+        case RegularFileReader::Outcome::notRegularFile: problem = "Not a preset file: "; return {};
+        case RegularFileReader::Outcome::tooLarge:       problem = "Preset file is too large: "; return {};
+        case RegularFileReader::Outcome::failed:         problem = "Cannot read preset file: "; return {};
     }
 
-    juce::MemoryBlock data;
-
-    if (! file.loadFileAsData (data))
-    {
-        problem = "Cannot read preset file: ";
-        return {};
-    }
-
-    auto xml = StateBlob::parseXmlText (static_cast<const char*> (data.getData()), data.getSize());
+    auto xml = StateBlob::parseXmlText (static_cast<const char*> (contents.bytes.getData()), contents.bytes.getSize());
 
     if (xml == nullptr)
         problem = "XML parse error in: ";
@@ -80,6 +88,10 @@ PresetManager::PresetManager (const juce::File& root, const juce::String& fileEx
     for (const auto* folder : { &rootFolder, &userFolder, &defaultFolder })
         if (folder->getFullPathName().isNotEmpty() && ! folder->exists())
             (void) folder->createDirectory();
+
+    // Saves killed part way leave their temporary files behind.
+    for (const auto* folder : { &userFolder, &defaultFolder })
+        SafeFileWriter::removeStaleTemporaries (*folder);
 }
 
 const juce::File& PresetManager::getFolder (FolderType folder) const noexcept
@@ -147,7 +159,11 @@ juce::Array<juce::File> PresetManager::findPresetFiles (FolderType folder) const
     if (! dir.isDirectory())
         return {};
 
-    return dir.findChildFiles (juce::File::findFiles, false, "*" + extension);
+    // Only regular files: a FIFO or a link to a device named like a preset is no preset, and
+    // reading one would wait or never end.
+    auto files = dir.findChildFiles (juce::File::findFiles, false, "*" + extension);
+    files.removeIf ([] (const juce::File& f) { return ! RegularFileReader::isRegularFile (f); });
+    return files;
 }
 
 juce::StringArray PresetManager::listPresets (FolderType folder) const
@@ -242,34 +258,13 @@ juce::Result PresetManager::savePresetFile (const juce::String& name, const juce
     if (xml == nullptr)
         return juce::Result::fail ("Could not convert ValueTree to XML");
 
-    const auto writeFailed = juce::Result::fail ("Failed to write preset file: " + file.getFullPathName());
-
-    // Written completely to a hidden file beside the target, then renamed over it: a failed
+    // Written completely to a hidden file beside the target, then moved over it: a failed
     // write never leaves a half-written preset, and the hidden name neither matches the
     // preset pattern (so a crash leaves nothing listable) nor lengthens the target's name.
-    const auto temporary = dir.getChildFile (".write-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
-                                             + ".tmp");
-    bool written = false;
+    const auto text = presetFileText (*xml);
 
-    {
-        juce::FileOutputStream out (temporary);
-
-        if (out.openedOk())
-        {
-            xml->writeTo (out, juce::XmlElement::TextFormat());
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
-    }
-
-    if (written)
-        written = temporary.replaceFileIn (file);
-
-    if (! written)
-    {
-        temporary.deleteFile();
-        return writeFailed;
-    }
+    if (! SafeFileWriter::replace (file, text.getData(), text.getSize()))
+        return juce::Result::fail ("Failed to write preset file: " + file.getFullPathName());
 
     return juce::Result::ok();
 }
@@ -306,7 +301,7 @@ juce::Result PresetManager::loadPresetFile (const juce::String& name, juce::Valu
     // from its own folder.
     auto file = getPresetFile (name, FolderType::userPresets);
 
-    if (! file.existsAsFile())
+    if (! RegularFileReader::isRegularFile (file))
         file = getPresetFile (name, FolderType::defaultPresets);
 
     if (! file.existsAsFile())

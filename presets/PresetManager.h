@@ -9,6 +9,11 @@
 // Message thread only (the editor creates one per opening). No locks: several editors may
 // read and write the same folders at once and the last writer of a file wins.
 //
+// Files are only read when they are regular files, up to maxPresetFileBytes, so a FIFO or a
+// link to a device named like a preset is neither listed nor waited on. A save writes a
+// hidden temporary file and moves it into place; the constructor removes such files that a
+// save killed part way left behind.
+//
 // Preset names come from the user (the save dialog) and from file names in folders the user
 // can edit, so a name is only ever turned into a file inside its folder: characters that
 // are illegal in file names, control characters and path tricks ("~", "..") never reach
@@ -82,9 +87,9 @@ public:
     // ("Name", "Name 2", "Name 3", ...); empty when the sanitised name is empty.
     juce::String makeUniquePresetName (const juce::String& name) const;
 
-    // Writes the tree as a preset file, replacing an existing one. Fails with a message when
-    // the name is empty, unusable or too long, the folder cannot be made, the tree is
-    // invalid or the file cannot be written completely.
+    // Writes the tree as a preset file, replacing an existing one (the factory presets are
+    // written so). Fails with a message when the name is empty, unusable or too long, the
+    // folder cannot be made, the tree is invalid or the file cannot be written completely.
     juce::Result savePresetFile (const juce::String& name, const juce::ValueTree& state, FolderType folder);
 
     // Reads the preset of that name from the user folder when it has it, else from the
