@@ -236,26 +236,29 @@ void PluginProcessorEditor::savePreset (const juce::String& name)
     if (presetManager == nullptr)
         return;
 
-    auto presetName = PresetManager::sanitisePresetName (name);
-    if (presetName.isEmpty())
+    if (PresetManager::sanitisePresetName (name).isEmpty())
         return;
 
-    presetName = presetManager->makeUniquePresetName (presetName);
-
     // The file holds the preset as it is once saved: under its new name, not edited. The
-    // processor (and the host) take that status only when the file is written: a preset
-    // shown as saved under a name that no file has would be lost without a word.
-    auto tree = processor.buildPluginStateTree();
-    setPresetStatus (tree, { false, presetName });
+    // name is the first free one when the file is written, which another DAW saving at the
+    // same moment may change. The processor (and the host) take that status only when the
+    // file is written: a preset shown as saved under a name that no file has would be lost
+    // without a word.
+    juce::String savedName;
+    const auto result = presetManager->saveNewUserPreset (name, [this] (const juce::String& candidate)
+    {
+        auto tree = processor.buildPluginStateTree();
+        setPresetStatus (tree, { false, candidate });
+        return tree;
+    }, savedName);
 
-    if (! tree.isValid()
-        || presetManager->savePresetFile (presetName, tree, PresetManager::FolderType::userPresets).failed())
+    if (result.failed())
     {
         setStatusMessage (presetNotSavedMessage);
         return;
     }
 
-    processor.setPresetState ({ false, presetName });
+    processor.setPresetState ({ false, savedName });
     tellHostStateChanged();
     undoManager.clearUndoHistory();
     processor.stateCounter.fetch_add (1);

@@ -77,8 +77,8 @@ public:
     // file carries inside.
     void loadPreset (const juce::String& name);
     // Saves the state as a user preset under a free name made from this one, which the
-    // preset then shows, not edited. When no file was written nothing changes but the
-    // status line, which says so.
+    // preset then shows, not edited; it never replaces a preset file. When no file was
+    // written nothing changes but the status line, which says so.
     void savePreset (const juce::String& name);
 
     // The run's duration for the curve's end point at endX percent of the 10 s width.

@@ -59,6 +59,10 @@ std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file, juce::
 
     return xml;
 }
+
+// Tries this many names before a save gives up: each one taken means another writer saved
+// under it a moment ago.
+constexpr int maxSaveAttempts = 100;
 } // namespace
 
 const juce::Identifier PresetManager::pluginVersionProperty { "pluginVersion" };
@@ -218,6 +222,11 @@ juce::StringArray PresetManager::listAllPresets() const
 
 juce::String PresetManager::makeUniquePresetName (const juce::String& name) const
 {
+    return makeUniquePresetName (name, {});
+}
+
+juce::String PresetManager::makeUniquePresetName (const juce::String& name, const juce::StringArray& alsoTaken) const
+{
     const auto base = sanitisePresetName (name);
 
     if (base.isEmpty())
@@ -227,6 +236,7 @@ juce::String PresetManager::makeUniquePresetName (const juce::String& name) cons
     // hide the factory preset when loading by name.
     auto taken = listPresets (FolderType::userPresets);
     taken.addArray (listPresets (FolderType::defaultPresets));
+    taken.addArray (alsoTaken);
 
     auto candidate = base;
 
@@ -267,6 +277,52 @@ juce::Result PresetManager::savePresetFile (const juce::String& name, const juce
         return juce::Result::fail ("Failed to write preset file: " + file.getFullPathName());
 
     return juce::Result::ok();
+}
+
+juce::Result PresetManager::saveNewUserPreset (const juce::String& name,
+                                               const std::function<juce::ValueTree (const juce::String&)>& stateForName,
+                                               juce::String& savedName)
+{
+    if (sanitisePresetName (name).isEmpty())
+        return juce::Result::fail ("Preset name is empty");
+
+    if (! userFolder.isDirectory() && userFolder.createDirectory().failed())
+        return juce::Result::fail ("Cannot create preset folder: " + userFolder.getFullPathName());
+
+    // Names found taken by another writer since this save listed the folder.
+    juce::StringArray takenMeanwhile;
+
+    for (int attempt = 0; attempt < maxSaveAttempts; ++attempt)
+    {
+        const auto candidate = makeUniquePresetName (name, takenMeanwhile);
+        const auto file = getPresetFile (candidate, FolderType::userPresets);
+
+        if (file == juce::File())
+            return juce::Result::fail ("Preset name is too long: " + candidate);
+
+        const auto xml = stateForName (candidate).createXml();
+
+        if (xml == nullptr)
+            return juce::Result::fail ("Could not convert ValueTree to XML");
+
+        const auto text = presetFileText (*xml);
+
+        switch (SafeFileWriter::createNew (file, text.getData(), text.getSize()))
+        {
+            case SafeFileWriter::Outcome::written:
+                savedName = candidate;
+                return juce::Result::ok();
+
+            case SafeFileWriter::Outcome::nameTaken:
+                takenMeanwhile.add (candidate);
+                break;
+
+            case SafeFileWriter::Outcome::failed:
+                return juce::Result::fail ("Failed to write preset file: " + file.getFullPathName());
+        }
+    }
+
+    return juce::Result::fail ("No free preset name for: " + sanitisePresetName (name));
 }
 
 juce::Result PresetManager::readPresetFile (const juce::File& file, juce::ValueTree& state) const
