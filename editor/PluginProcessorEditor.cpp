@@ -237,7 +237,10 @@ void PluginProcessorEditor::savePreset (const juce::String& name)
         return;
 
     if (PresetManager::sanitisePresetName (name).isEmpty())
+    {
+        setStatusMessage (presetNameEmptyMessage);
         return;
+    }
 
     // The file holds the preset as it is once saved: under its new name, not edited. The
     // name is the first free one when the file is written, which another DAW saving at the

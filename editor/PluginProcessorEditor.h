@@ -36,6 +36,9 @@ public:
     static constexpr int scaleCheckDelayMs = 300;
     // The status line after a save that wrote no file.
     static constexpr const char* presetNotSavedMessage = "The preset could not be saved.";
+    // The status line after a save whose name has nothing left once characters that no file
+    // name may hold are removed.
+    static constexpr const char* presetNameEmptyMessage = "The preset was not saved: its name has no usable characters.";
 
     explicit PluginProcessorEditor (PluginProcessor& processor);
     ~PluginProcessorEditor() override;
@@ -78,7 +81,8 @@ public:
     void loadPreset (const juce::String& name);
     // Saves the state as a user preset under a free name made from this one, which the
     // preset then shows, not edited; it never replaces a preset file. When no file was
-    // written nothing changes but the status line, which says so.
+    // written (a name with nothing usable in it included) nothing changes but the status
+    // line, which says so.
     void savePreset (const juce::String& name);
 
     // The run's duration for the curve's end point at endX percent of the 10 s width.

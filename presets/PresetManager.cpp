@@ -238,12 +238,24 @@ juce::String PresetManager::makeUniquePresetName (const juce::String& name, cons
     taken.addArray (listPresets (FolderType::defaultPresets));
     taken.addArray (alsoTaken);
 
-    auto candidate = base;
+    if (! taken.contains (base, false))
+        return base;
 
-    for (int n = 2; taken.contains (candidate, false); ++n)
-        candidate = base + " " + juce::String (n);
+    for (int n = 2;; ++n)
+    {
+        const auto number = " " + juce::String (n);
+        auto shortened = base;
 
-    return candidate;
+        // A name that fills a file name on its own still gets its number: the base gives
+        // way, a character at a time.
+        while (shortened.isNotEmpty() && ! nameFitsFileName (shortened + number, extension))
+            shortened = shortened.dropLastCharacters (1).trimEnd();
+
+        const auto candidate = shortened + number;
+
+        if (! taken.contains (candidate, false))
+            return candidate;
+    }
 }
 
 juce::Result PresetManager::savePresetFile (const juce::String& name, const juce::ValueTree& state, FolderType folder)

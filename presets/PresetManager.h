@@ -87,7 +87,8 @@ public:
     juce::StringArray listAllPresets() const;
 
     // A name for a new user preset that neither a user preset nor a factory preset has yet
-    // ("Name", "Name 2", "Name 3", ...); empty when the sanitised name is empty.
+    // ("Name", "Name 2", "Name 3", ...); empty when the sanitised name is empty. When the
+    // number does not fit into a file name beside the name, the name is shortened so it does.
     juce::String makeUniquePresetName (const juce::String& name) const;
     // ... and that is none of alsoTaken either.
     juce::String makeUniquePresetName (const juce::String& name, const juce::StringArray& alsoTaken) const;

@@ -218,6 +218,32 @@ TEST_F (PresetManagerTest, UniqueNamesCountUpAndAvoidFactoryNames)
     EXPECT_EQ (manager.makeUniquePresetName ("Rio Sunset"), "Rio Sunset 2");
 }
 
+TEST_F (PresetManagerTest, AFullLengthNameGivesWayToItsNumber)
+{
+    const auto room = PresetManager::maxFileNameBytes - (int) manager.getFileExtension().getNumBytesAsUTF8();
+    const auto e = juce::String::fromUTF8 ("\xc3\xa9");   // two bytes in UTF-8
+
+    const struct { juce::String name; juce::String second; } cases[] = {
+        { juce::String::repeatedString ("a", room), juce::String::repeatedString ("a", room - 2) + " 2" },
+        // whole characters only
+        { juce::String::repeatedString (e, room / 2), juce::String::repeatedString (e, room / 2 - 1) + " 2" },
+        // no blank left before the number
+        { juce::String::repeatedString ("c", room - 2) + " d", juce::String::repeatedString ("c", room - 2) + " 2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.substring (c.name.length() - 4));
+        ASSERT_TRUE (manager.savePresetFile (c.name, makeUserState ("x"), PresetManager::FolderType::userPresets).wasOk());
+
+        const auto second = manager.makeUniquePresetName (c.name);
+        EXPECT_EQ (second, c.second);
+        EXPECT_TRUE (PresetManager::nameFitsFileName (second, manager.getFileExtension()));
+        ASSERT_TRUE (manager.savePresetFile (second, makeUserState ("x"), PresetManager::FolderType::userPresets).wasOk());
+        EXPECT_TRUE (manager.makeUniquePresetName (c.name).endsWith (" 3"));
+    }
+}
+
 // A user preset that shares a factory preset's name (copied there by hand or saved by an
 // older build) must neither hide the factory preset nor trap the arrows, which step by name
 // through listAllPresets.
