@@ -189,14 +189,17 @@ void PluginProcessorEditor::clearStatusMessage()
     statusMessage = juce::String();
 }
 
-void PluginProcessorEditor::loadPreset (const juce::String& name)
+bool PluginProcessorEditor::loadPreset (const juce::String& name)
 {
     if (presetManager == nullptr)
-        return;
+        return false;
 
     juce::ValueTree tree;
     if (presetManager->loadPresetFile (name, tree).failed())
-        return;
+    {
+        setStatusMessage (presetNotLoadedMessage);
+        return false;
+    }
 
     // A preset is known by the name it is listed and loaded by, its file name. The name
     // stored inside is the one it was saved under, which a file renamed by hand no longer
@@ -209,6 +212,7 @@ void PluginProcessorEditor::loadPreset (const juce::String& name)
     processor.applyPresetState (tree);
     undoManager.clearUndoHistory();
     processor.stateCounter.fetch_add (1);
+    return true;
 }
 
 void PluginProcessorEditor::setPresetStatus (juce::ValueTree& pluginState, const Model::PresetState& status)

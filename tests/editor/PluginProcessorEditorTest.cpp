@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "support/ScopedUnprivileged.h"
+#include "support/Watchdog.h"
 
 #include "editor/PluginInterface.h"
 #include "platform/BrowserLauncher.h"
@@ -8,6 +9,8 @@
 
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -310,6 +313,30 @@ TEST_F (EditorFixture, ALongestNameSavedAgainIsShortenedSoItsNumberFits)
         EXPECT_TRUE (e.statusMessage.isEmpty()) << e.statusMessage;
         EXPECT_FALSE (e.undoManager.canUndo());
     }
+}
+
+// FIFOs named like presets, among the factory presets and the user's: opening one for
+// reading would wait for a writer that never comes, on the host's message thread.
+TEST_F (EditorFixture, FifosAmongThePresetsNeitherKeepTheEditorClosedNorHoldALoad)
+{
+    const juce::File root (PresetManager::getPresetRootFolder());
+    const auto extension = PresetManager::getDefaultFileExtension();
+    for (const auto& path : { root.getChildFile ("Default Presets/Left Behind" + extension),
+                              root.getChildFile ("User Presets/Waiting" + extension) })
+    {
+        ASSERT_TRUE (path.getParentDirectory().createDirectory().wasOk());
+        ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0644), 0);
+    }
+
+    {
+        Watchdog watchdog ("opening the editor");
+        openEditor();
+    }
+
+    Watchdog watchdog ("loading a FIFO as a preset");
+    EXPECT_FALSE (editor->loadPreset ("Waiting"));
+    EXPECT_FALSE (editor->presetManager->listAllPresets().contains ("Waiting"));
+    EXPECT_EQ (editor->statusMessage, juce::String (PluginProcessorEditor::presetNotLoadedMessage));
 }
 
 TEST_F (EditorFixture, LoadingAPresetAppliesItAndClearsTheHistoryButAMissingOneChangesNothing)
