@@ -88,6 +88,19 @@ namespace
         const int block = (int) state.range (0);
         triggerblock::timeEngagements (state, block, [block] { return std::make_unique<EnginesSubject> (block); });
     }
+
+    // The first run of instances made for it, one per sample.
+    void firstThroughProcessor (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        triggerblock::timeFreshInstances (state, block, [block] { return std::make_unique<ProcessorSubject> (block); });
+    }
+
+    void firstEnginesAlone (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        triggerblock::timeFreshInstances (state, block, [block] { return std::make_unique<EnginesSubject> (block); });
+    }
 }
 
 int main (int argc, char** argv)
@@ -100,6 +113,8 @@ int main (int argc, char** argv)
 
     triggerblock::registerForEachBlockSize ("throughProcessor", &throughProcessor);
     triggerblock::registerForEachBlockSize ("enginesAlone", &enginesAlone);
+    triggerblock::registerForEachBlockSize ("firstThroughProcessor", &firstThroughProcessor);
+    triggerblock::registerForEachBlockSize ("firstEnginesAlone", &firstEnginesAlone);
 
     return runRegisteredBenchmarks (argc, argv);
 }

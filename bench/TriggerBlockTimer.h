@@ -174,6 +174,39 @@ struct Engagement
     bool timed = false;
 };
 
+// Plays one engagement: a stretch of pass-through, the trigger block, the run, the release.
+inline Engagement playEngagement (Subject& subject, Player& player, double prerollToPlay)
+{
+    Engagement result;
+    subject.setSpinDown (false);
+    player.playFor (prerollToPlay);
+    subject.setSpinDown (true);
+    const auto trigger = player.play();
+    result.waits = trigger.waits;
+    result.pageFaults = trigger.pageFaults;
+
+    const int runBlocks = player.blocksIn (runSeconds);
+    std::vector<double> running;
+    for (int b = 1; b < runBlocks; ++b)
+    {
+        const auto t = player.play();
+        if (b >= runBlocks - runningBlocksTimed && ! t.switchedOut)
+            running.push_back (t.us);
+    }
+
+    subject.setSpinDown (false);
+    player.playFor (releaseSeconds);
+
+    if (trigger.switchedOut || running.empty())
+        return result;
+
+    result.triggerUs = trigger.us;
+    result.runningUs = median (running);
+    result.ratio = result.triggerUs / result.runningUs;
+    result.timed = true;
+    return result;
+}
+
 // Plays the engagements on one instance.
 inline std::vector<Engagement> playEngagements (Subject& subject, int blockSize)
 {
@@ -181,36 +214,29 @@ inline std::vector<Engagement> playEngagements (Subject& subject, int blockSize)
     std::vector<Engagement> results ((size_t) engagements);
 
     for (auto& result : results)
-    {
-        subject.setSpinDown (false);
-        player.playFor (prerollSeconds);
-        subject.setSpinDown (true);
-        const auto trigger = player.play();
-        result.waits = trigger.waits;
-        result.pageFaults = trigger.pageFaults;
-
-        const int runBlocks = player.blocksIn (runSeconds);
-        std::vector<double> running;
-        for (int b = 1; b < runBlocks; ++b)
-        {
-            const auto t = player.play();
-            if (b >= runBlocks - runningBlocksTimed && ! t.switchedOut)
-                running.push_back (t.us);
-        }
-
-        subject.setSpinDown (false);
-        player.playFor (releaseSeconds);
-
-        if (trigger.switchedOut || running.empty())
-            continue;
-
-        result.triggerUs = trigger.us;
-        result.runningUs = median (running);
-        result.ratio = result.triggerUs / result.runningUs;
-        result.timed = true;
-    }
+        result = playEngagement (subject, player, prerollSeconds);
 
     return results;
+}
+
+// The counters both ways of timing share: the ratio's median and maximum, the trigger
+// block's median and maximum, a running block's median. False (and the benchmark skipped)
+// when nothing was timed.
+inline bool reportRatios (benchmark::State& state, const std::vector<double>& ratios,
+                          const std::vector<double>& triggerUs, const std::vector<double>& runningUs)
+{
+    if (ratios.empty())
+    {
+        state.SkipWithError ("every trigger block was switched out");
+        return false;
+    }
+
+    state.counters["ratio_median"] = median (ratios);
+    state.counters["ratio_max"] = *std::max_element (ratios.begin(), ratios.end());
+    state.counters["trigger_us_median"] = median (triggerUs);
+    state.counters["trigger_us_max"] = *std::max_element (triggerUs.begin(), triggerUs.end());
+    state.counters["running_us"] = median (runningUs);
+    return true;
 }
 
 // makeSubject () returns a fresh std::unique_ptr<Subject>, or nullptr when it cannot.
@@ -272,17 +298,9 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
         runningUs.push_back (best->runningUs);
     }
 
-    if (ratios.empty())
-    {
-        state.SkipWithError ("every trigger block was switched out");
+    if (! reportRatios (state, ratios, triggerUs, runningUs))
         return;
-    }
 
-    state.counters["ratio_median"] = median (ratios);
-    state.counters["ratio_max"] = *std::max_element (ratios.begin(), ratios.end());
-    state.counters["trigger_us_median"] = median (triggerUs);
-    state.counters["trigger_us_max"] = *std::max_element (triggerUs.begin(), triggerUs.end());
-    state.counters["running_us"] = median (runningUs);
     if (firstRatio >= 0.0)
         state.counters["first_ratio"] = firstRatio; // missing when every instance's first run was switched out
     state.counters["ratio_max_raw"] = rawMax;
@@ -290,6 +308,60 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
     state.counters["trigger_waits"] = (double) waits;
     if (lost > 0)
         state.counters["engagements_lost"] = lost;
+}
+
+// The first engagement of fresh instances: every sample is an instance made for it (loaded
+// and prepared), a second of pass-through, then "Spin Down" on, as when a user first presses
+// it after inserting the plug-in. Each trigger block is compared with the median of its own
+// run's last blocks; the instance is destroyed before the next one is made. A sample whose
+// trigger block was switched out is made again, up to twice as many instances in all.
+// Counters as above, plus the instances lost that way.
+constexpr int freshSamples = 40;
+
+template <typename MakeSubject>
+void timeFreshInstances (benchmark::State& state, int blockSize, MakeSubject&& makeSubject)
+{
+    std::vector<double> ratios, triggerUs, runningUs;
+    long waits = 0, pageFaults = 0;
+    int lost = 0;
+
+    for (auto _ : state)
+    {
+        chordMaterial();
+
+        for (int made = 0; (int) ratios.size() < freshSamples && made < 2 * freshSamples; ++made)
+        {
+            auto subject = makeSubject();
+            if (subject == nullptr)
+            {
+                state.SkipWithError ("the subject could not be made");
+                return;
+            }
+
+            Player player (*subject, blockSize);
+            const auto first = playEngagement (*subject, player, prerollSeconds);
+            waits += first.waits;
+            pageFaults += first.pageFaults;
+
+            if (! first.timed)
+            {
+                ++lost;
+                continue;
+            }
+
+            ratios.push_back (first.ratio);
+            triggerUs.push_back (first.triggerUs);
+            runningUs.push_back (first.runningUs);
+        }
+    }
+
+    if (! reportRatios (state, ratios, triggerUs, runningUs))
+        return;
+
+    state.counters["trigger_page_faults"] = (double) pageFaults;
+    state.counters["trigger_waits"] = (double) waits;
+    if (lost > 0)
+        state.counters["instances_lost"] = lost;
 }
 
 using BenchmarkFunction = void (*) (benchmark::State&);
