@@ -394,9 +394,16 @@ void OstrelSpindownBase::rehearseRun()
     const int savedReleaseFadeRemaining = releaseFadeRemaining;
     const int savedStopFadeSamples = stopFadeSamples, savedStopFadeRemaining = stopFadeRemaining;
     const int savedEntryFadeSamples = entryFadeSamples, savedEntryFadeRemaining = entryFadeRemaining;
-    const bool savedIdle = idle;
+    const bool savedIdle = idle, savedShouldFadeOut = shouldFadeOut;
 
-    // The run's first block as the engagement leaves it: reset, read head behind the newest sample.
+    // The run's first block as the engagement leaves it: reset, read head behind the newest
+    // sample. Not at the ring's start, where the read head's taps would wrap around its end
+    // and take the path for wrapped reads: a run mostly starts where the taps lie in one
+    // piece, which the block-wise readers take. With the whole-run fade-out, so that the
+    // fade's code runs too (the host may switch it on only after preparing).
+    if (historyLength > 2 * n + rehearsalStart)
+        writeIndex = rehearsalStart;
+    shouldFadeOut = true;
     idle = false;
     stopFadeRemaining = 0;
     setEngaged (true);
@@ -416,6 +423,7 @@ void OstrelSpindownBase::rehearseRun()
     entryFadeSamples = savedEntryFadeSamples;
     entryFadeRemaining = savedEntryFadeRemaining;
     idle = savedIdle;
+    shouldFadeOut = savedShouldFadeOut;
 
     layOutRows (juce::jmax (maxBlockSize, minimumScratchSamples));
 }

@@ -291,6 +291,7 @@ private:
     int blockChannels = 0;               // channels it was allocated for
     juce::HeapBlock<float*> channelRows; // dry rows, then wet rows
     juce::AudioBuffer<float> rehearsalBlock; // the silent block rehearseRun renders
+    static constexpr int rehearsalStart = 64; // where in the silent ring it records
 
     // Allocates and maps the working memory for blocks of up to numSamples (see
     // mapPagesNow); it then needs laying out.

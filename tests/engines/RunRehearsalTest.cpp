@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace enginetest;
 
@@ -17,7 +18,8 @@ namespace
 constexpr float rate = 48000.0f;
 
 // A flavour that plays the ring back at the live speed and notes every block its read head
-// renders: how long, whether a run was on, where in the run, and the loudest sample it read.
+// renders: how long, whether a run was on, where in the run, the lowest and highest ring
+// index it read, and the loudest sample it read.
 class NotingFlavour final : public OstrelSpindownBase
 {
 public:
@@ -26,6 +28,8 @@ public:
         int length;
         bool engaged;
         int runPosition;
+        int lowestIndex = std::numeric_limits<int>::max();
+        int highestIndex = -1;
     };
 
     const char* getName() const override { return "Noting"; }
@@ -38,6 +42,8 @@ public:
 
     float readSample (int channel, int index, float) override
     {
+        blocks.back().lowestIndex = juce::jmin (blocks.back().lowestIndex, index);
+        blocks.back().highestIndex = juce::jmax (blocks.back().highestIndex, index);
         const float value = history.getSample (channel, wrapIndex (index));
         loudestRead = juce::jmax (loudestRead, std::abs (value));
         return value;
@@ -74,6 +80,10 @@ TEST (PreparedEngine, HasRenderedOneSilentRunBlockOfTheAnnouncedLength)
     EXPECT_TRUE (engine.blocks[0].engaged);
     EXPECT_EQ (engine.blocks[0].runPosition, 0);
     EXPECT_EQ (engine.loudestRead, 0.0f);
+    // Where a run mostly starts: the interpolation's taps in one piece of the ring, not
+    // wrapped around its end, so the block-wise readers run as they will in the first run.
+    EXPECT_GE (engine.blocks[0].lowestIndex, 8);
+    EXPECT_LT (engine.blocks[0].highestIndex, engine.historyLength - 8);
     EXPECT_FALSE (engine.engaged);
 
     // A run that is on when the engine is prepared again goes on in the next block: its code
