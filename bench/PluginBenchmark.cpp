@@ -6,7 +6,8 @@
 // so one core) of each, and the plug-in's time over the engines' (BlockRunTimer.h). Also the
 // memory one instance costs (resident set growth around loading and preparing it). And the
 // block in which "Spin Down" turns on against a running block (TriggerBlockTimer.h), with
-// the parameter change reaching the plug-in inside the process call, as from a DAW.
+// the parameter change reaching the plug-in inside the process call, as from a DAW: in a
+// warmed instance, and as the first run of instances loaded for it.
 
 #include "bench/BenchmarkMain.h"
 #include "bench/BlockRunTimer.h"
@@ -82,16 +83,25 @@ namespace
         std::unique_ptr<HostedPlugin> plugin;
     };
 
+    std::unique_ptr<triggerblock::Subject> makeHostedSubject (int block)
+    {
+        auto plugin = load (block);
+        if (plugin == nullptr)
+            return nullptr;
+        return std::make_unique<HostedSubject> (std::move (plugin));
+    }
+
     void triggerBlockThroughVst3 (benchmark::State& state)
     {
         const int block = (int) state.range (0);
-        triggerblock::timeEngagements (state, block, [block]() -> std::unique_ptr<triggerblock::Subject>
-        {
-            auto plugin = load (block);
-            if (plugin == nullptr)
-                return nullptr;
-            return std::make_unique<HostedSubject> (std::move (plugin));
-        });
+        triggerblock::timeEngagements (state, block, [block] { return makeHostedSubject (block); });
+    }
+
+    // Each sample the first engagement of an instance loaded for it.
+    void firstTriggerBlockThroughVst3 (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        triggerblock::timeFreshInstances (state, block, [block] { return makeHostedSubject (block); });
     }
 
     void memoryPerInstance (benchmark::State& state)
@@ -131,6 +141,7 @@ int main (int argc, char** argv)
 
     blockrun::registerForEachSetting ("throughVst3", &throughVst3, 2.0);
     triggerblock::registerForEachBlockSize ("triggerBlockThroughVst3", &triggerBlockThroughVst3);
+    triggerblock::registerForEachBlockSize ("firstTriggerBlockThroughVst3", &firstTriggerBlockThroughVst3);
 
     return runRegisteredBenchmarks (argc, argv);
 }

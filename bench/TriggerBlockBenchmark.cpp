@@ -2,14 +2,16 @@
 // through the processor's audio callback, with the parameter set at the start of the block
 // the way JUCE's VST3 wrapper applies a host's parameter change (the value, then its
 // listeners), and through the engines alone, set up as the processor sets them up, to tell
-// the two apart. 48 kHz stereo, the transport playing, blocks of 64 and 512 samples.
-// PluginBenchmark times the same through the built VST3 bundle.
+// the two apart. 48 kHz stereo, the transport playing, blocks of 64 and 512 samples. Each
+// in an instance that has run before (throughProcessor, enginesAlone) and as the first run of
+// instances made for it (firstThroughProcessor, firstEnginesAlone). PluginBenchmark times the
+// same through the built VST3 bundle (triggerBlockThroughVst3, firstTriggerBlockThroughVst3).
 //
 // Run it on one core at real-time priority, as a host runs its audio thread: on a busy
 // machine other processes otherwise share the core between blocks and sweep the caches,
 // which a block after a second of pass-through feels more than a running one.
 //   chrt -f 10 taskset -c 3 build/bench/TriggerBlockBenchmark
-//   chrt -f 10 taskset -c 3 build/bench/PluginBenchmark --benchmark_filter=triggerBlock
+//   chrt -f 10 taskset -c 3 build/bench/PluginBenchmark --benchmark_filter=riggerBlock
 
 #include "bench/BenchmarkMain.h"
 #include "bench/PlayingTransport.h"
@@ -88,6 +90,19 @@ namespace
         const int block = (int) state.range (0);
         triggerblock::timeEngagements (state, block, [block] { return std::make_unique<EnginesSubject> (block); });
     }
+
+    // The first run of instances made for it, one per sample.
+    void firstThroughProcessor (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        triggerblock::timeFreshInstances (state, block, [block] { return std::make_unique<ProcessorSubject> (block); });
+    }
+
+    void firstEnginesAlone (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        triggerblock::timeFreshInstances (state, block, [block] { return std::make_unique<EnginesSubject> (block); });
+    }
 }
 
 int main (int argc, char** argv)
@@ -100,6 +115,8 @@ int main (int argc, char** argv)
 
     triggerblock::registerForEachBlockSize ("throughProcessor", &throughProcessor);
     triggerblock::registerForEachBlockSize ("enginesAlone", &enginesAlone);
+    triggerblock::registerForEachBlockSize ("firstThroughProcessor", &firstThroughProcessor);
+    triggerblock::registerForEachBlockSize ("firstEnginesAlone", &firstEnginesAlone);
 
     return runRegisteredBenchmarks (argc, argv);
 }

@@ -6,8 +6,11 @@
 // with "Spin Down" off for a second, so the history ring holds recorded audio that the run
 // then reads back; "Spin Down" goes on through the host parameter between two blocks, as
 // host automation does; the run plays for half a second; "Spin Down" goes off and the
-// release fade plays out. That is one engagement; a fresh instance plays 50 of them (the
-// first is the instance's first run ever).
+// release fade plays out. That is one engagement. Two ways of timing it:
+//  - timeEngagements: an instance plays 50 of them; all but the first find the run's code
+//    and memory as the previous run left them, seconds of audio before;
+//  - timeFreshInstances: every engagement is the first one of an instance loaded and
+//    prepared for it, as when "Spin Down" first goes on after the plug-in was inserted.
 //
 // Single blocks last a microsecond, less than reading the thread's CPU clock costs (about
 // 2 us here, a system call), so each block is timed with the processor's time-stamp counter
@@ -23,10 +26,11 @@
 //
 // Each trigger block is compared with the median of 32 blocks near the end of its own run,
 // seconds apart, not minutes (these machines drift by half between runs). Counters: median
-// and maximum of that ratio over the 50 engagements, the trigger block's median and maximum
-// in microseconds, a running block's median, the first engagement's ratio, the largest
-// ratio before the filtering above (ratio_max_raw), and the page faults (first touch of
-// memory) and waits (voluntary context switches) in all trigger blocks of all instances.
+// and maximum of that ratio over the engagements, the trigger block's median and maximum
+// in microseconds, a running block's median, the largest ratio before the filtering above
+// (ratio_max_raw), and the page faults (first touch of memory) and waits (voluntary
+// context switches) in all trigger blocks of all instances; timeEngagements adds the first
+// engagement's ratio, timeFreshInstances the median before the filtering.
 //
 // One thread: the benchmark's own.
 
@@ -174,6 +178,39 @@ struct Engagement
     bool timed = false;
 };
 
+// Plays one engagement: a stretch of pass-through, the trigger block, the run, the release.
+inline Engagement playEngagement (Subject& subject, Player& player, double prerollToPlay)
+{
+    Engagement result;
+    subject.setSpinDown (false);
+    player.playFor (prerollToPlay);
+    subject.setSpinDown (true);
+    const auto trigger = player.play();
+    result.waits = trigger.waits;
+    result.pageFaults = trigger.pageFaults;
+
+    const int runBlocks = player.blocksIn (runSeconds);
+    std::vector<double> running;
+    for (int b = 1; b < runBlocks; ++b)
+    {
+        const auto t = player.play();
+        if (b >= runBlocks - runningBlocksTimed && ! t.switchedOut)
+            running.push_back (t.us);
+    }
+
+    subject.setSpinDown (false);
+    player.playFor (releaseSeconds);
+
+    if (trigger.switchedOut || running.empty())
+        return result;
+
+    result.triggerUs = trigger.us;
+    result.runningUs = median (running);
+    result.ratio = result.triggerUs / result.runningUs;
+    result.timed = true;
+    return result;
+}
+
 // Plays the engagements on one instance.
 inline std::vector<Engagement> playEngagements (Subject& subject, int blockSize)
 {
@@ -181,36 +218,29 @@ inline std::vector<Engagement> playEngagements (Subject& subject, int blockSize)
     std::vector<Engagement> results ((size_t) engagements);
 
     for (auto& result : results)
-    {
-        subject.setSpinDown (false);
-        player.playFor (prerollSeconds);
-        subject.setSpinDown (true);
-        const auto trigger = player.play();
-        result.waits = trigger.waits;
-        result.pageFaults = trigger.pageFaults;
-
-        const int runBlocks = player.blocksIn (runSeconds);
-        std::vector<double> running;
-        for (int b = 1; b < runBlocks; ++b)
-        {
-            const auto t = player.play();
-            if (b >= runBlocks - runningBlocksTimed && ! t.switchedOut)
-                running.push_back (t.us);
-        }
-
-        subject.setSpinDown (false);
-        player.playFor (releaseSeconds);
-
-        if (trigger.switchedOut || running.empty())
-            continue;
-
-        result.triggerUs = trigger.us;
-        result.runningUs = median (running);
-        result.ratio = result.triggerUs / result.runningUs;
-        result.timed = true;
-    }
+        result = playEngagement (subject, player, prerollSeconds);
 
     return results;
+}
+
+// The counters both ways of timing share: the ratio's median and maximum, the trigger
+// block's median and maximum, a running block's median. False (and the benchmark skipped)
+// when nothing was timed.
+inline bool reportRatios (benchmark::State& state, const std::vector<double>& ratios,
+                          const std::vector<double>& triggerUs, const std::vector<double>& runningUs)
+{
+    if (ratios.empty())
+    {
+        state.SkipWithError ("every trigger block was switched out");
+        return false;
+    }
+
+    state.counters["ratio_median"] = median (ratios);
+    state.counters["ratio_max"] = *std::max_element (ratios.begin(), ratios.end());
+    state.counters["trigger_us_median"] = median (triggerUs);
+    state.counters["trigger_us_max"] = *std::max_element (triggerUs.begin(), triggerUs.end());
+    state.counters["running_us"] = median (runningUs);
+    return true;
 }
 
 // makeSubject () returns a fresh std::unique_ptr<Subject>, or nullptr when it cannot.
@@ -272,17 +302,9 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
         runningUs.push_back (best->runningUs);
     }
 
-    if (ratios.empty())
-    {
-        state.SkipWithError ("every trigger block was switched out");
+    if (! reportRatios (state, ratios, triggerUs, runningUs))
         return;
-    }
 
-    state.counters["ratio_median"] = median (ratios);
-    state.counters["ratio_max"] = *std::max_element (ratios.begin(), ratios.end());
-    state.counters["trigger_us_median"] = median (triggerUs);
-    state.counters["trigger_us_max"] = *std::max_element (triggerUs.begin(), triggerUs.end());
-    state.counters["running_us"] = median (runningUs);
     if (firstRatio >= 0.0)
         state.counters["first_ratio"] = firstRatio; // missing when every instance's first run was switched out
     state.counters["ratio_max_raw"] = rawMax;
@@ -290,6 +312,77 @@ void timeEngagements (benchmark::State& state, int blockSize, MakeSubject&& make
     state.counters["trigger_waits"] = (double) waits;
     if (lost > 0)
         state.counters["engagements_lost"] = lost;
+}
+
+// The first engagement of fresh instances: every instance is made for one sample (loaded
+// and prepared), plays a second of pass-through, then "Spin Down" goes on, as when a user
+// first presses it after inserting the plug-in; the instance is destroyed before the next
+// one is made. Its trigger block is compared with the median of its own run's last blocks.
+// As above, each sample counts with the least disturbed of three instances, made one after
+// another (each of them fresh); the median and maximum over every instance are reported as
+// well (ratio_median_raw, ratio_max_raw). An instance whose trigger block was switched out
+// counts as lost (instances_lost).
+constexpr int freshSamples = 30;
+constexpr int freshInstancesPerSample = 3;
+
+template <typename MakeSubject>
+void timeFreshInstances (benchmark::State& state, int blockSize, MakeSubject&& makeSubject)
+{
+    std::vector<double> ratios, triggerUs, runningUs, everyRatio;
+    long waits = 0, pageFaults = 0;
+    int lost = 0;
+
+    for (auto _ : state)
+    {
+        chordMaterial();
+
+        for (int sample = 0; sample < freshSamples; ++sample)
+        {
+            Engagement best;
+
+            for (int i = 0; i < freshInstancesPerSample; ++i)
+            {
+                auto subject = makeSubject();
+                if (subject == nullptr)
+                {
+                    state.SkipWithError ("the subject could not be made");
+                    return;
+                }
+
+                Player player (*subject, blockSize);
+                const auto first = playEngagement (*subject, player, prerollSeconds);
+                waits += first.waits;
+                pageFaults += first.pageFaults;
+
+                if (! first.timed)
+                {
+                    ++lost;
+                    continue;
+                }
+
+                everyRatio.push_back (first.ratio);
+                if (! best.timed || first.ratio < best.ratio)
+                    best = first;
+            }
+
+            if (! best.timed)
+                continue;
+
+            ratios.push_back (best.ratio);
+            triggerUs.push_back (best.triggerUs);
+            runningUs.push_back (best.runningUs);
+        }
+    }
+
+    if (! reportRatios (state, ratios, triggerUs, runningUs))
+        return;
+
+    state.counters["ratio_median_raw"] = median (everyRatio);
+    state.counters["ratio_max_raw"] = *std::max_element (everyRatio.begin(), everyRatio.end());
+    state.counters["trigger_page_faults"] = (double) pageFaults;
+    state.counters["trigger_waits"] = (double) waits;
+    if (lost > 0)
+        state.counters["instances_lost"] = lost;
 }
 
 using BenchmarkFunction = void (*) (benchmark::State&);

@@ -215,7 +215,9 @@ void AdComponent::layoutButtons()
         button.setVisible (true);
     };
 
-    if (adManager->linkUrl.isNotEmpty() && adManager->linkButtonText.isNotEmpty())
+    // A link the launcher would never open (not http or https, or not one visible token)
+    // gets no button: the panel offers only the wide close button then.
+    if (BrowserLauncher::isWebAddress (adManager->linkUrl) && adManager->linkButtonText.isNotEmpty())
     {
         const auto size = getDrawnBounds (*smallCloseImage);
         const auto x0 = origin.x + cardCentreX - (2.0f * size.getWidth() + buttonGap) * 0.5f;

@@ -63,7 +63,8 @@ public:
     void resized() override;
 
     // Places and shows the buttons for the advertisement (one wide close button, or a
-    // small close button beside the link button when there is a link and a caption).
+    // small close button beside the link button when there is a caption and a link that
+    // the browser launcher opens).
     void layoutButtons();
 
     // The three runs of the text line (before, highlight, after), placed on the card at

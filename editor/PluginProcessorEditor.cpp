@@ -189,14 +189,17 @@ void PluginProcessorEditor::clearStatusMessage()
     statusMessage = juce::String();
 }
 
-void PluginProcessorEditor::loadPreset (const juce::String& name)
+bool PluginProcessorEditor::loadPreset (const juce::String& name)
 {
     if (presetManager == nullptr)
-        return;
+        return false;
 
     juce::ValueTree tree;
     if (presetManager->loadPresetFile (name, tree).failed())
-        return;
+    {
+        setStatusMessage (presetNotLoadedMessage);
+        return false;
+    }
 
     // A preset is known by the name it is listed and loaded by, its file name. The name
     // stored inside is the one it was saved under, which a file renamed by hand no longer
@@ -209,6 +212,7 @@ void PluginProcessorEditor::loadPreset (const juce::String& name)
     processor.applyPresetState (tree);
     undoManager.clearUndoHistory();
     processor.stateCounter.fetch_add (1);
+    return true;
 }
 
 void PluginProcessorEditor::setPresetStatus (juce::ValueTree& pluginState, const Model::PresetState& status)
@@ -236,26 +240,32 @@ void PluginProcessorEditor::savePreset (const juce::String& name)
     if (presetManager == nullptr)
         return;
 
-    auto presetName = PresetManager::sanitisePresetName (name);
-    if (presetName.isEmpty())
+    if (PresetManager::sanitisePresetName (name).isEmpty())
+    {
+        setStatusMessage (presetNameEmptyMessage);
         return;
-
-    presetName = presetManager->makeUniquePresetName (presetName);
+    }
 
     // The file holds the preset as it is once saved: under its new name, not edited. The
-    // processor (and the host) take that status only when the file is written: a preset
-    // shown as saved under a name that no file has would be lost without a word.
-    auto tree = processor.buildPluginStateTree();
-    setPresetStatus (tree, { false, presetName });
+    // name is the first free one when the file is written, which another DAW saving at the
+    // same moment may change. The processor (and the host) take that status only when the
+    // file is written: a preset shown as saved under a name that no file has would be lost
+    // without a word.
+    juce::String savedName;
+    const auto result = presetManager->saveNewUserPreset (name, [this] (const juce::String& candidate)
+    {
+        auto tree = processor.buildPluginStateTree();
+        setPresetStatus (tree, { false, candidate });
+        return tree;
+    }, savedName);
 
-    if (! tree.isValid()
-        || presetManager->savePresetFile (presetName, tree, PresetManager::FolderType::userPresets).failed())
+    if (result.failed())
     {
         setStatusMessage (presetNotSavedMessage);
         return;
     }
 
-    processor.setPresetState ({ false, presetName });
+    processor.setPresetState ({ false, savedName });
     tellHostStateChanged();
     undoManager.clearUndoHistory();
     processor.stateCounter.fetch_add (1);

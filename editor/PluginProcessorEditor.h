@@ -36,6 +36,11 @@ public:
     static constexpr int scaleCheckDelayMs = 300;
     // The status line after a save that wrote no file.
     static constexpr const char* presetNotSavedMessage = "The preset could not be saved.";
+    // The status line after a save whose name has nothing left once characters that no file
+    // name may hold are removed.
+    static constexpr const char* presetNameEmptyMessage = "The preset was not saved: its name has no usable characters.";
+    // The status line after a load that failed (a broken or unreadable preset file).
+    static constexpr const char* presetNotLoadedMessage = "The preset could not be loaded.";
 
     explicit PluginProcessorEditor (PluginProcessor& processor);
     ~PluginProcessorEditor() override;
@@ -74,11 +79,13 @@ public:
     void clearStatusMessage();
 
     // Loads the preset of that name; it is then shown under that name, whatever name its
-    // file carries inside.
-    void loadPreset (const juce::String& name);
+    // file carries inside. A preset that cannot be loaded changes nothing but the status
+    // line, which says so; the result tells whether it loaded.
+    bool loadPreset (const juce::String& name);
     // Saves the state as a user preset under a free name made from this one, which the
-    // preset then shows, not edited. When no file was written nothing changes but the
-    // status line, which says so.
+    // preset then shows, not edited; it never replaces a preset file. When no file was
+    // written (a name with nothing usable in it included) nothing changes but the status
+    // line, which says so.
     void savePreset (const juce::String& name);
 
     // The run's duration for the curve's end point at endX percent of the 10 s width.

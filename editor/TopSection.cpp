@@ -339,10 +339,25 @@ void TopSection::stepPreset (int step)
     // while polling or painting.
     if (editor.presetManager != nullptr)
     {
-        const auto target = findNeighbourPreset (editor.presetManager->listAllPresets(),
-                                                 editor.processor.presetName.get(), step);
+        // After a preset failed to load, the shown name is still the one before it; stepping
+        // from that would try the broken preset again on every click. The next step starts
+        // from the name that failed, as long as nothing else has been loaded since.
+        const auto shown = editor.processor.presetName.get();
+        const auto from = failedStep.isNotEmpty() && shown == shownWhenStepFailed ? failedStep : shown;
+        const auto target = findNeighbourPreset (editor.presetManager->listAllPresets(), from, step);
+
         if (target.isNotEmpty())
-            editor.loadPreset (target);
+        {
+            if (editor.loadPreset (target))
+            {
+                failedStep = {};
+            }
+            else
+            {
+                failedStep = target;
+                shownWhenStepFailed = editor.processor.presetName.get();
+            }
+        }
     }
     repaint();
 }

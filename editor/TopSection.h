@@ -98,6 +98,11 @@ private:
     bool lastIsPresetDirty = false;
     AtomicText lastPresetName { unknownPresetName };
 
+    // The preset an arrow failed to load, and the name shown then: the next arrow click
+    // steps on from it while that name is still shown.
+    juce::String failedStep;
+    juce::String shownWhenStepFailed;
+
     // The preset name laid out for its area whenever the name or the area changes, so paint
     // only draws the glyphs.
     juce::GlyphArrangement presetNameGlyphs;

@@ -362,12 +362,70 @@ void OstrelSpindownBase::prepare (float newSampleRate, int newNumChannels, int n
     spinupCrossfadeSamples = roundToSamples ((double) (spinupCrossfadeSeconds * sampleRate));
     recomputeLength();
 
-    // The block solver, the largest part of the code that runs only during a run, would
-    // otherwise have its pages mapped by the block that starts the first run. One solve maps
-    // them here and changes nothing: it writes only the height row and the solver's cache.
-    evaluateHeights (0, widestSolverBatch, heightRow());
+    // Clearing the ring has just swept every cache, and the code and memory that only a run
+    // uses (the curve solver, the interpolation, the fades, the block's work rows) were never
+    // touched yet: the block in which the first run starts would fetch all of it from main
+    // memory, or map it, at several times the cost of a running block. A silent run block
+    // here brings it in (see rehearseRun).
+    rehearseRun();
 
     onPrepared();
+}
+
+void OstrelSpindownBase::rehearseRun()
+{
+    // Only with no run on: the next run then starts with a reset, which sets the flavour's
+    // own run state (the Dirty wobble's phases) afresh. An engaged engine is running its
+    // run's code block after block anyway.
+    if (engaged || historyLength <= 0 || numChannels <= 0)
+        return;
+
+    // The block length the host announced, which its blocks mostly have: the rows are then
+    // laid out as the first run block will find them.
+    const int n = juce::jlimit (1, blockCapacity, maxBlockSize > 0 ? maxBlockSize : minimumScratchSamples);
+    rehearsalBlock.setSize (numChannels, n, false, false, true);
+    rehearsalBlock.clear();
+
+    const int savedWriteIndex = writeIndex;
+    const double savedReadPosition = readPosition;
+    const int savedRunPosition = runPosition;
+    const int savedFadeOutSamples = fadeOutSamples;
+    const int savedSpinupCrossfadeSamples = spinupCrossfadeSamples;
+    const int savedReleaseFadeRemaining = releaseFadeRemaining;
+    const int savedStopFadeSamples = stopFadeSamples, savedStopFadeRemaining = stopFadeRemaining;
+    const int savedEntryFadeSamples = entryFadeSamples, savedEntryFadeRemaining = entryFadeRemaining;
+    const bool savedIdle = idle, savedShouldFadeOut = shouldFadeOut;
+
+    // The run's first block as the engagement leaves it: reset, read head behind the newest
+    // sample. Not at the ring's start, where the read head's taps would wrap around its end
+    // and take the path for wrapped reads: a run mostly starts where the taps lie in one
+    // piece, which the block-wise readers take. With the whole-run fade-out, so that the
+    // fade's code runs too (the host may switch it on only after preparing).
+    if (historyLength > 2 * n + rehearsalStart)
+        writeIndex = rehearsalStart;
+    shouldFadeOut = true;
+    idle = false;
+    stopFadeRemaining = 0;
+    setEngaged (true);
+    process (rehearsalBlock);
+    engaged = false;
+
+    // The block recorded its silence into the ring prepare has just cleared; everything else
+    // it moved goes back.
+    writeIndex = savedWriteIndex;
+    readPosition = savedReadPosition;
+    runPosition = savedRunPosition;
+    fadeOutSamples = savedFadeOutSamples;
+    spinupCrossfadeSamples = savedSpinupCrossfadeSamples;
+    releaseFadeRemaining = savedReleaseFadeRemaining;
+    stopFadeSamples = savedStopFadeSamples;
+    stopFadeRemaining = savedStopFadeRemaining;
+    entryFadeSamples = savedEntryFadeSamples;
+    entryFadeRemaining = savedEntryFadeRemaining;
+    idle = savedIdle;
+    shouldFadeOut = savedShouldFadeOut;
+
+    layOutRows (juce::jmax (maxBlockSize, minimumScratchSamples));
 }
 
 void OstrelSpindownBase::allocateRing (int length)

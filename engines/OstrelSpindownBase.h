@@ -290,6 +290,8 @@ private:
     int blockCapacity = 0;               // longest block the memory holds
     int blockChannels = 0;               // channels it was allocated for
     juce::HeapBlock<float*> channelRows; // dry rows, then wet rows
+    juce::AudioBuffer<float> rehearsalBlock; // the silent block rehearseRun renders
+    static constexpr int rehearsalStart = 64; // where in the silent ring it records
 
     // Allocates and maps the working memory for blocks of up to numSamples (see
     // mapPagesNow); it then needs laying out.
@@ -309,6 +311,10 @@ private:
     void crossfadeWithDry (juce::AudioBuffer<float>& buffer, int numSamples, int length, int& remaining,
                            bool towardsDry);
     void finishStop();
+    // Renders the first block of a run on silence and puts back everything the block moved,
+    // so that the code and memory a run needs are in the caches when the first run starts.
+    // Only for prepare, on the silent ring it has just cleared; nothing while a run is on.
+    void rehearseRun();
     void solveBlockwise (int firstPosition, int count, float* heights, float* speeds) const;
 
     JUCE_DECLARE_NON_COPYABLE (OstrelSpindownBase)

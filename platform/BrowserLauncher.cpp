@@ -8,6 +8,37 @@ namespace
 {
     juce::SpinLock launchFunctionLock;
 
+    // Characters that break an address up or hide part of it where it is read as text (by
+    // xdg-open, a desktop file's Exec line, the browser's address bar): every control
+    // (Unicode Cc), space (Zs), line and paragraph separator (Zl, Zp) and format character
+    // (Cf, Unicode 15: the soft hyphen, bidirectional marks, embeddings and isolates,
+    // zero-width characters, the byte-order mark, tag characters...), and the other
+    // characters Unicode lists as default-ignorable that draw as nothing (the combining
+    // grapheme joiner, Hangul fillers, Khmer and Mongolian invisible vowels and selectors,
+    // variation selectors). Ranges of code points, inclusive, in ascending order.
+    constexpr juce::juce_wchar notInAnAddress[][2] = {
+        { 0x0000, 0x0020 }, { 0x007f, 0x00a0 }, { 0x00ad, 0x00ad }, { 0x034f, 0x034f },
+        { 0x0600, 0x0605 }, { 0x061c, 0x061c }, { 0x06dd, 0x06dd }, { 0x070f, 0x070f },
+        { 0x0890, 0x0891 }, { 0x08e2, 0x08e2 }, { 0x115f, 0x1160 }, { 0x1680, 0x1680 },
+        { 0x17b4, 0x17b5 }, { 0x180b, 0x180f }, { 0x2000, 0x200f }, { 0x2028, 0x202f },
+        { 0x205f, 0x206f }, { 0x3000, 0x3000 }, { 0x3164, 0x3164 }, { 0xfe00, 0xfe0f },
+        { 0xfeff, 0xfeff }, { 0xffa0, 0xffa0 }, { 0xfff9, 0xfffb }, { 0x110bd, 0x110bd },
+        { 0x110cd, 0x110cd }, { 0x13430, 0x1343f }, { 0x1bca0, 0x1bca3 }, { 0x1d173, 0x1d17a },
+        { 0xe0000, 0xe0fff },
+    };
+
+    bool isNeverInAnAddress (juce::juce_wchar c)
+    {
+        for (const auto& range : notInAnAddress)
+        {
+            if (c < range[0])
+                return false;
+            if (c <= range[1])
+                return true;
+        }
+        return false;
+    }
+
     BrowserLauncher::LaunchFunction& launchFunctionForTesting()
     {
         static BrowserLauncher::LaunchFunction function;
@@ -21,9 +52,9 @@ bool BrowserLauncher::isWebAddress (const juce::String& address)
     if (trimmed != address || trimmed.isEmpty())
         return false;
 
-    // No control characters or spaces: an address is one token.
+    // An address is one token, all of it visible.
     for (auto c : address)
-        if (c <= 0x20 || c == 0x7f)
+        if (isNeverInAnAddress (c))
             return false;
 
     const auto lower = address.toLowerCase();

@@ -1,6 +1,8 @@
 #include "presets/PresetManager.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/RegularFileReader.h"
+#include "platform/SafeFileWriter.h"
 #include "processor/StateBlob.h"
 #include "processor/StateTree.h"
 #include "resources/StoredTexts.h"
@@ -26,31 +28,41 @@ juce::String presetNameOf (const juce::File& file)
     return file.getFileNameWithoutExtension();
 }
 
+// A preset file's whole text, as it is written.
+juce::MemoryBlock presetFileText (const juce::XmlElement& xml)
+{
+    juce::MemoryOutputStream out;
+    xml.writeTo (out, juce::XmlElement::TextFormat());
+    return out.getMemoryBlock();
+}
+
 // The file's bytes through the same strict checks as a host state: preset files are
-// user-editable, so the XML parser must never see a file that fails them.
+// user-editable, so the XML parser must never see a file that fails them. Only a regular
+// file is opened, and no more than the cap is read from it.
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file, juce::String& problem)
 {
-    if (file.getSize() > PresetManager::maxPresetFileBytes)
+    const auto contents = RegularFileReader::read (file, (std::size_t) PresetManager::maxPresetFileBytes);
+
+    switch (contents.outcome)
     {
-        problem = "Preset file is too large: ";
-        return {};
+        case RegularFileReader::Outcome::read:           break;
+        case RegularFileReader::Outcome::missing:        problem = "Preset file does not exist: "; return {};
+        case RegularFileReader::Outcome::notRegularFile: problem = "Not a preset file: "; return {};
+        case RegularFileReader::Outcome::tooLarge:       problem = "Preset file is too large: "; return {};
+        case RegularFileReader::Outcome::failed:         problem = "Cannot read preset file: "; return {};
     }
 
-    juce::MemoryBlock data;
-
-    if (! file.loadFileAsData (data))
-    {
-        problem = "Cannot read preset file: ";
-        return {};
-    }
-
-    auto xml = StateBlob::parseXmlText (static_cast<const char*> (data.getData()), data.getSize());
+    auto xml = StateBlob::parseXmlText (static_cast<const char*> (contents.bytes.getData()), contents.bytes.getSize());
 
     if (xml == nullptr)
         problem = "XML parse error in: ";
 
     return xml;
 }
+
+// Tries this many names before a save gives up: each one taken means another writer saved
+// under it a moment ago.
+constexpr int maxSaveAttempts = 100;
 } // namespace
 
 const juce::Identifier PresetManager::pluginVersionProperty { "pluginVersion" };
@@ -80,6 +92,10 @@ PresetManager::PresetManager (const juce::File& root, const juce::String& fileEx
     for (const auto* folder : { &rootFolder, &userFolder, &defaultFolder })
         if (folder->getFullPathName().isNotEmpty() && ! folder->exists())
             (void) folder->createDirectory();
+
+    // Saves killed part way leave their temporary files behind.
+    for (const auto* folder : { &userFolder, &defaultFolder })
+        SafeFileWriter::removeStaleTemporaries (*folder);
 }
 
 const juce::File& PresetManager::getFolder (FolderType folder) const noexcept
@@ -147,7 +163,11 @@ juce::Array<juce::File> PresetManager::findPresetFiles (FolderType folder) const
     if (! dir.isDirectory())
         return {};
 
-    return dir.findChildFiles (juce::File::findFiles, false, "*" + extension);
+    // Only regular files: a FIFO or a link to a device named like a preset is no preset, and
+    // reading one would wait or never end.
+    auto files = dir.findChildFiles (juce::File::findFiles, false, "*" + extension);
+    files.removeIf ([] (const juce::File& f) { return ! RegularFileReader::isRegularFile (f); });
+    return files;
 }
 
 juce::StringArray PresetManager::listPresets (FolderType folder) const
@@ -202,6 +222,11 @@ juce::StringArray PresetManager::listAllPresets() const
 
 juce::String PresetManager::makeUniquePresetName (const juce::String& name) const
 {
+    return makeUniquePresetName (name, {});
+}
+
+juce::String PresetManager::makeUniquePresetName (const juce::String& name, const juce::StringArray& alsoTaken) const
+{
     const auto base = sanitisePresetName (name);
 
     if (base.isEmpty())
@@ -211,13 +236,26 @@ juce::String PresetManager::makeUniquePresetName (const juce::String& name) cons
     // hide the factory preset when loading by name.
     auto taken = listPresets (FolderType::userPresets);
     taken.addArray (listPresets (FolderType::defaultPresets));
+    taken.addArray (alsoTaken);
 
-    auto candidate = base;
+    if (! taken.contains (base, false))
+        return base;
 
-    for (int n = 2; taken.contains (candidate, false); ++n)
-        candidate = base + " " + juce::String (n);
+    for (int n = 2;; ++n)
+    {
+        const auto number = " " + juce::String (n);
+        auto shortened = base;
 
-    return candidate;
+        // A name that fills a file name on its own still gets its number: the base gives
+        // way, a character at a time.
+        while (shortened.isNotEmpty() && ! nameFitsFileName (shortened + number, extension))
+            shortened = shortened.dropLastCharacters (1).trimEnd();
+
+        const auto candidate = shortened + number;
+
+        if (! taken.contains (candidate, false))
+            return candidate;
+    }
 }
 
 juce::Result PresetManager::savePresetFile (const juce::String& name, const juce::ValueTree& state, FolderType folder)
@@ -242,36 +280,61 @@ juce::Result PresetManager::savePresetFile (const juce::String& name, const juce
     if (xml == nullptr)
         return juce::Result::fail ("Could not convert ValueTree to XML");
 
-    const auto writeFailed = juce::Result::fail ("Failed to write preset file: " + file.getFullPathName());
-
-    // Written completely to a hidden file beside the target, then renamed over it: a failed
+    // Written completely to a hidden file beside the target, then moved over it: a failed
     // write never leaves a half-written preset, and the hidden name neither matches the
     // preset pattern (so a crash leaves nothing listable) nor lengthens the target's name.
-    const auto temporary = dir.getChildFile (".write-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
-                                             + ".tmp");
-    bool written = false;
+    const auto text = presetFileText (*xml);
 
+    if (! SafeFileWriter::replace (file, text.getData(), text.getSize()))
+        return juce::Result::fail ("Failed to write preset file: " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::saveNewUserPreset (const juce::String& name,
+                                               const std::function<juce::ValueTree (const juce::String&)>& stateForName,
+                                               juce::String& savedName)
+{
+    if (sanitisePresetName (name).isEmpty())
+        return juce::Result::fail ("Preset name is empty");
+
+    if (! userFolder.isDirectory() && userFolder.createDirectory().failed())
+        return juce::Result::fail ("Cannot create preset folder: " + userFolder.getFullPathName());
+
+    // Names found taken by another writer since this save listed the folder.
+    juce::StringArray takenMeanwhile;
+
+    for (int attempt = 0; attempt < maxSaveAttempts; ++attempt)
     {
-        juce::FileOutputStream out (temporary);
+        const auto candidate = makeUniquePresetName (name, takenMeanwhile);
+        const auto file = getPresetFile (candidate, FolderType::userPresets);
 
-        if (out.openedOk())
+        if (file == juce::File())
+            return juce::Result::fail ("Preset name is too long: " + candidate);
+
+        const auto xml = stateForName (candidate).createXml();
+
+        if (xml == nullptr)
+            return juce::Result::fail ("Could not convert ValueTree to XML");
+
+        const auto text = presetFileText (*xml);
+
+        switch (SafeFileWriter::createNew (file, text.getData(), text.getSize()))
         {
-            xml->writeTo (out, juce::XmlElement::TextFormat());
-            out.flush();
-            written = out.getStatus().wasOk();
+            case SafeFileWriter::Outcome::written:
+                savedName = candidate;
+                return juce::Result::ok();
+
+            case SafeFileWriter::Outcome::nameTaken:
+                takenMeanwhile.add (candidate);
+                break;
+
+            case SafeFileWriter::Outcome::failed:
+                return juce::Result::fail ("Failed to write preset file: " + file.getFullPathName());
         }
     }
 
-    if (written)
-        written = temporary.replaceFileIn (file);
-
-    if (! written)
-    {
-        temporary.deleteFile();
-        return writeFailed;
-    }
-
-    return juce::Result::ok();
+    return juce::Result::fail ("No free preset name for: " + sanitisePresetName (name));
 }
 
 juce::Result PresetManager::readPresetFile (const juce::File& file, juce::ValueTree& state) const
@@ -306,7 +369,7 @@ juce::Result PresetManager::loadPresetFile (const juce::String& name, juce::Valu
     // from its own folder.
     auto file = getPresetFile (name, FolderType::userPresets);
 
-    if (! file.existsAsFile())
+    if (! RegularFileReader::isRegularFile (file))
         file = getPresetFile (name, FolderType::defaultPresets);
 
     if (! file.existsAsFile())

@@ -7,7 +7,14 @@
 // tree it reads (the processor's preset apply), so this class never touches a processor.
 //
 // Message thread only (the editor creates one per opening). No locks: several editors may
-// read and write the same folders at once and the last writer of a file wins.
+// read and write the same folders at once. A new user preset never replaces a file, so two
+// editors saving under one name at the same moment get two presets; factory preset files
+// are replaced by whichever editor writes last (they have the same content).
+//
+// Files are only read when they are regular files, up to maxPresetFileBytes, so a FIFO or a
+// link to a device named like a preset is neither listed nor waited on. A save writes a
+// hidden temporary file and moves it into place; the constructor removes such files that a
+// save killed part way left behind.
 //
 // Preset names come from the user (the save dialog) and from file names in folders the user
 // can edit, so a name is only ever turned into a file inside its folder: characters that
@@ -16,6 +23,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <vector>
 
 class PresetManager
@@ -79,13 +87,25 @@ public:
     juce::StringArray listAllPresets() const;
 
     // A name for a new user preset that neither a user preset nor a factory preset has yet
-    // ("Name", "Name 2", "Name 3", ...); empty when the sanitised name is empty.
+    // ("Name", "Name 2", "Name 3", ...); empty when the sanitised name is empty. When the
+    // number does not fit into a file name beside the name, the name is shortened so it does.
     juce::String makeUniquePresetName (const juce::String& name) const;
+    // ... and that is none of alsoTaken either.
+    juce::String makeUniquePresetName (const juce::String& name, const juce::StringArray& alsoTaken) const;
 
-    // Writes the tree as a preset file, replacing an existing one. Fails with a message when
-    // the name is empty, unusable or too long, the folder cannot be made, the tree is
-    // invalid or the file cannot be written completely.
+    // Writes the tree as a preset file, replacing an existing one (the factory presets are
+    // written so). Fails with a message when the name is empty, unusable or too long, the
+    // folder cannot be made, the tree is invalid or the file cannot be written completely.
     juce::Result savePresetFile (const juce::String& name, const juce::ValueTree& state, FolderType folder);
+
+    // Saves a new user preset under a free name made from name (makeUniquePresetName) and
+    // never replaces a file: when another writer (another DAW saving at the same moment)
+    // takes the chosen name first, the next free one is taken. stateForName gives the tree
+    // to write under a name (it carries the name). On success savedName is the name saved
+    // under. Fails as savePresetFile does.
+    juce::Result saveNewUserPreset (const juce::String& name,
+                                    const std::function<juce::ValueTree (const juce::String&)>& stateForName,
+                                    juce::String& savedName);
 
     // Reads the preset of that name from the user folder when it has it, else from the
     // default folder: a user preset shadows a factory preset of its name. On failure state is

@@ -71,15 +71,16 @@ bool AdManager::isUsableServiceAddress (const juce::URL& address)
 
 AdManager::Endpoints AdManager::getEndpoints() const
 {
-    auto configured = settings.get (text (StoredTexts::Id::webServiceAddressKey)).trim();
+    const auto configured = settings.get (text (StoredTexts::Id::webServiceAddressKey)).trim();
 
-    if (WebAddress::isHttpOrHttps (configured))
+    // The length first, so no other work on the text grows with it; then the trailing
+    // slashes in one scan and one copy.
+    if (configured.length() <= maxServiceAddressLength && WebAddress::isHttpOrHttps (configured))
     {
-        while (configured.endsWithChar ('/'))
-            configured = configured.dropLastCharacters (1);
+        const auto base = configured.trimCharactersAtEnd ("/");
 
-        return { juce::URL (configured + text (StoredTexts::Id::advertisementPath)),
-                 juce::URL (configured + text (StoredTexts::Id::viewRegistrationPath)) };
+        return { juce::URL (base + text (StoredTexts::Id::advertisementPath)),
+                 juce::URL (base + text (StoredTexts::Id::viewRegistrationPath)) };
     }
 
     return { juce::URL (text (StoredTexts::Id::advertisementEndpoint)),

@@ -13,8 +13,8 @@
 // replaces a worker) is cancelled and handed to the WorkerKeeper.
 //
 // Where the service is: a settings key (webServiceAddressKey) may hold an http or https
-// address; the requests then go to that address followed by the stored paths ("/ad" and
-// "/view"). Otherwise the stored default endpoints are used; these lie under the reserved
+// address of at most maxServiceAddressLength characters; the requests then go to that
+// address, without its trailing slashes, followed by the stored paths ("/ad" and "/view"). Otherwise the stored default endpoints are used; these lie under the reserved
 // ".invalid" domain until the service exists, and such an address is never asked at all,
 // so an installed plug-in without a configured service makes no request and shows nothing.
 //
@@ -38,6 +38,9 @@ public:
     // The advertisement is a flat object; deeper replies are refused before
     // juce::JSON::parse, which recurses once per level (see JsonReplyChecker).
     static constexpr int maxJsonNesting = 16;
+    // The longest service address read from the settings, in characters: far beyond any real
+    // one; a longer text is no address at all.
+    static constexpr int maxServiceAddressLength = 2048;
 
     struct Endpoints
     {

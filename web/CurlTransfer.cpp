@@ -1,5 +1,7 @@
 #include "web/CurlTransfer.h"
 
+#include "web/WebAddress.h"
+
 #include <curl/curl.h>
 
 #include <dlfcn.h>
@@ -187,6 +189,17 @@ bool CurlTransfer::perform (const juce::String& address, const juce::String* pos
     if (easy == nullptr || multi == nullptr)
         return false;
 
+    // Judged on curl's reading of the text, which curl then uses as it is: no second parse
+    // of the text, and no conversion of the host name between the judging and the lookup.
+    auto parsed = std::make_unique<CurlAddress> (address);
+    if (! WebAddress::mayBeAsked (address, *parsed) || ! parsed->pinLookupHost())
+        return false;
+
+    if (curl_easy_setopt (easy, CURLOPT_CURLU, parsed->getHandle()) != CURLE_OK)
+        return false;
+
+    target = std::move (parsed);
+
     stopCondition = &shouldStop;
     destination = &body;
     bodyLimit = maxBodyBytes;
@@ -196,8 +209,7 @@ bool CurlTransfer::perform (const juce::String& address, const juce::String* pos
     const auto set = [this] (CURLoption option, auto value) { return curl_easy_setopt (easy, option, value) == CURLE_OK; };
 
     const bool configured =
-           set (CURLOPT_URL, address.toRawUTF8())
-        && set (CURLOPT_PROTOCOLS_STR, "http,https")
+           set (CURLOPT_PROTOCOLS_STR, "http,https")
         && set (CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
         && set (CURLOPT_FOLLOWLOCATION, 0L)
         && set (CURLOPT_MAXREDIRS, 0L)

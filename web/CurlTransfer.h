@@ -10,7 +10,11 @@
 // requested, curl's own decoding is off, and a reply in any transfer or content coding
 // other than chunked or identity is refused at its headers (curl 7.88 would otherwise inflate
 // "Transfer-Encoding: gzip" by itself, a few kilobytes on the wire into gigabytes). Only
-// http and https are spoken, and no redirect is followed: a 3xx is a failed exchange.
+// http and https are spoken, and no redirect is followed: a 3xx is a failed exchange. The
+// address is read once with curl's own parser and judged as curl will use it (the name it
+// looks up, escapes decoded, see CurlAddress): one that may not be asked
+// (WebAddress::mayBeAsked), under ".invalid" however it is spelled, is refused before any
+// lookup, and curl is handed that parsed address itself.
 //
 // A cancel returns at once and ends the exchange at once, whatever it waits for: the
 // exchange runs on curl's multi interface, whose wait a cancel wakes, and names are looked
@@ -22,10 +26,13 @@
 // perform: the worker thread, once per object (it blocks until the exchange is over).
 // cancel: any thread. Destruction: the owner, after perform has returned.
 
+#include "web/CurlAddress.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class CurlTransfer
 {
@@ -45,7 +52,8 @@ public:
     // form-encoded body, and appends the reply body to body. True when the exchange
     // completed with status 200 and at most maxBodyBytes of body; false when it failed, was
     // cancelled, shouldStop returned true, the status was not 200, or the reply was refused
-    // (too long, or encoded). The address must be http or https.
+    // (too long, or encoded); and, with nothing asked at all, when the address may not be
+    // asked (not http or https, or a host under ".invalid" as curl reads it).
     bool perform (const juce::String& address, const juce::String* postFields, juce::int64 maxBodyBytes,
                   juce::MemoryOutputStream& body, const std::function<bool()>& shouldStop);
 
@@ -63,6 +71,8 @@ private:
     // libcurl's handles (CURL* and CURLM*), kept opaque so the header needs no curl.h.
     void* easy = nullptr;
     void* multi = nullptr;
+    // The address curl is handed (CURLOPT_CURLU); it lives as long as the easy handle.
+    std::unique_ptr<CurlAddress> target;
 
     std::atomic<bool> cancelled { false };
     const std::function<bool()>* stopCondition = nullptr;

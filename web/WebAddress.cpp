@@ -2,46 +2,48 @@
 
 #include "platform/BrowserLauncher.h"
 
-#include <cstring>
-
-namespace
-{
-    juce::String afterScheme (const juce::String& address)
-    {
-        for (const auto* scheme : { "http://", "https://" })
-            if (address.startsWithIgnoreCase (scheme))
-                return address.substring ((int) std::strlen (scheme));
-
-        return {};
-    }
-}
-
 bool WebAddress::isHttpOrHttps (const juce::String& address)
 {
     // The same rule as for the addresses the browser launcher opens.
     return BrowserLauncher::isWebAddress (address);
 }
 
+juce::String WebAddress::getHost (const juce::String& address, const CurlAddress& parsed)
+{
+    if (! isHttpOrHttps (address))
+        return {};
+
+    const auto scheme = parsed.getScheme();
+    if (scheme != "http" && scheme != "https")
+        return {};
+
+    return parsed.getLookupHost().toLowerCase();
+}
+
 juce::String WebAddress::getHost (const juce::String& address)
 {
-    const auto rest = afterScheme (address);
-    auto authority = rest.upToFirstOccurrenceOf ("/", false, false)
-                         .upToFirstOccurrenceOf ("?", false, false)
-                         .upToFirstOccurrenceOf ("#", false, false);
-    authority = authority.fromLastOccurrenceOf ("@", false, false);
+    return getHost (address, CurlAddress (address));
+}
 
-    // A bracketed IPv6 literal keeps its colons; otherwise a colon starts the port.
-    if (authority.startsWithChar ('['))
-        return authority.upToFirstOccurrenceOf ("]", true, false).toLowerCase();
-
-    return authority.upToFirstOccurrenceOf (":", false, false).toLowerCase();
+bool WebAddress::isUnderInvalid (const juce::String& host)
+{
+    // One scan back over trailing dots ("x.invalid." is the same name), no copy per dot.
+    const auto name = host.trimCharactersAtEnd (".");
+    return name == "invalid" || name.endsWith (".invalid");
 }
 
 bool WebAddress::neverResolves (const juce::String& address)
 {
-    auto host = getHost (address);
-    while (host.endsWithChar ('.'))
-        host = host.dropLastCharacters (1);
+    return isUnderInvalid (getHost (address));
+}
 
-    return host == "invalid" || host.endsWith (".invalid");
+bool WebAddress::mayBeAsked (const juce::String& address, const CurlAddress& parsed)
+{
+    const auto host = getHost (address, parsed);
+    return host.isNotEmpty() && ! isUnderInvalid (host);
+}
+
+bool WebAddress::mayBeAsked (const juce::String& address)
+{
+    return mayBeAsked (address, CurlAddress (address));
 }

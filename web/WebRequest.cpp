@@ -52,8 +52,8 @@ bool WebRequest::mayAsk (const juce::URL& address)
 {
     // curl would also read file:, ftp: and other schemes; only the web is ever asked, and
     // never a name that by definition does not resolve (asking would only leak a lookup).
-    const auto spelled = address.toString (false);
-    return WebAddress::isHttpOrHttps (spelled) && ! WebAddress::neverResolves (spelled);
+    // The transfer judges the exact text it is given once more (CurlTransfer::perform).
+    return WebAddress::mayBeAsked (address.toString (false));
 }
 
 bool WebRequest::callingThreadIsAskedToExit()

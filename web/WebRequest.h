@@ -60,7 +60,8 @@ public:
     // The parameters of address as a form-encoded body, as juce::URL puts them in a query.
     static juce::String formEncode (const juce::URL& address);
 
-    // True for an address the plug-in may ask: http or https, and not under ".invalid".
+    // True for an address the plug-in may ask: http or https, and not under ".invalid" as
+    // curl reads the host (see WebAddress::mayBeAsked).
     static bool mayAsk (const juce::URL& address);
 
 private:

@@ -72,11 +72,18 @@ namespace
 
 TEST (AdComponent, OneOrTwoButtonsByLinkAndCaption)
 {
-    const struct { const char* link; const char* text; bool twoButtons; } cases[] = {
+    // A link that will never be opened (not http or https, or not one token) gets no button.
+    const struct { juce::String link; const char* text; bool twoButtons; } cases[] = {
         { "https://example.invalid/offer", "Learn more", true },
         { "https://example.invalid/offer", "", false },
         { "", "Learn more", false },
         { "", "", false },
+        { "ftp://example.invalid/offer", "Learn more", false },
+        { "javascript:alert(1)", "Learn more", false },
+        { "/usr/bin/xterm", "Learn more", false },
+        { "https://example.invalid/offer ", "Learn more", false },
+        { "https://example.invalid/offer" + juce::String::charToString (0x85), "Learn more", false },
+        { "https://example.invalid/offer" + juce::String::charToString (0x2028), "Learn more", false },
     };
 
     for (const auto& c : cases)
@@ -213,18 +220,23 @@ TEST (AdComponent, TheLinkOpensOnlyWebAddressesAsOneLiteralArgument)
         { "https://example.invalid/a b", false },
         { "https://example.invalid/ok", true },
         { "http://example.invalid/$(touch${IFS}/tmp/ostrel-pwned)`id`'\";ls|cat&", true },
+        { "https://example.invalid/a\xc2\x85" "b", false },
+        { "https://example.invalid/a\xc2\x9b" "b", false },
+        { "https://example.invalid/a\xc2\xa0" "b", false },
+        { "https://example.invalid/a\xe2\x80\xa8" "b", false },
     };
 
     for (const auto& c : cases)
     {
+        const auto link = juce::String::fromUTF8 (c.link);
         RecordedLaunches recorded;
-        ReadyPanel ready ("Copy", "", c.link, "Open");
+        ReadyPanel ready ("Copy", "", link, "Open");
         clickAndSettle (*ready.panel.linkButton);
 
         ASSERT_EQ (recorded.launches.size(), c.launched ? 1 : 0) << c.link;
         if (c.launched)
         {
-            EXPECT_EQ (recorded.lastCommandLine, juce::StringArray ({ "xdg-open", c.link })) << c.link;
+            EXPECT_EQ (recorded.lastCommandLine, juce::StringArray (juce::String ("xdg-open"), link)) << c.link;
         }
 
         // Following the link leaves the panel up and registers no view.

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "support/ScopedUnprivileged.h"
+#include "support/Watchdog.h"
 
 #include "editor/PluginInterface.h"
 #include "platform/BrowserLauncher.h"
@@ -8,6 +9,8 @@
 
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -223,12 +226,6 @@ TEST_F (EditorFixture, ModeChangeIsAnUndoStep)
 TEST_F (EditorFixture, SavingAPresetTakesAFreeNameAndClearsTheHistory)
 {
     auto& e = openEditor();
-    const auto nameBefore = processor->presetName.get();
-    const auto counterBefore = processor->stateCounter.load();
-
-    e.savePreset ("<>:|?*");  // nothing left once sanitised: nothing happens at all
-    EXPECT_EQ (processor->presetName.get(), nameBefore);
-    EXPECT_EQ (processor->stateCounter.load(), counterBefore);
 
     e.savePreset ("My Tape Stop");
     EXPECT_EQ (processor->presetName.get(), "My Tape Stop");
@@ -244,11 +241,11 @@ TEST_F (EditorFixture, SavingAPresetTakesAFreeNameAndClearsTheHistory)
 TEST_F (EditorFixture, AFailedSaveKeepsThePresetsNameAndEditedMarkAndSaysSo)
 {
     // A name the box would have stopped (the longest one it takes is 246 bytes: 255 with
-    // the extension), the longest name when a preset of that name exists (" 2" makes it too
-    // long), and a preset folder that cannot be written.
-    const auto longest = juce::String::repeatedString ("a", 255 - PresetManager::getDefaultFileExtension().length());
-    enum class Trouble { tooLong, takenLongest, unwritableFolder };
-    for (const auto trouble : { Trouble::tooLong, Trouble::takenLongest, Trouble::unwritableFolder })
+    // the extension), names with nothing left once sanitised, and a preset folder that
+    // cannot be written.
+    enum class Trouble { tooLong, onlyRemovedCharacters, onlySpaces, unwritableFolder };
+    for (const auto trouble : { Trouble::tooLong, Trouble::onlyRemovedCharacters, Trouble::onlySpaces,
+                                Trouble::unwritableFolder })
     {
         SCOPED_TRACE ((int) trouble);
         auto& e = openEditor();
@@ -256,12 +253,13 @@ TEST_F (EditorFixture, AFailedSaveKeepsThePresetsNameAndEditedMarkAndSaysSo)
         userFolder.deleteRecursively();
         ASSERT_TRUE (userFolder.createDirectory());
 
-        juce::String name = trouble == Trouble::tooLong ? juce::String::repeatedString ("b", 300) : longest;
-        if (trouble == Trouble::takenLongest)
-        {
-            e.savePreset (longest);
-            ASSERT_EQ (processor->presetName.get(), longest);
-        }
+        const juce::String name = trouble == Trouble::tooLong                 ? juce::String::repeatedString ("b", 300)
+                                : trouble == Trouble::onlyRemovedCharacters   ? juce::String ("???")
+                                : trouble == Trouble::onlySpaces              ? juce::String ("   ")
+                                                                              : juce::String ("Fine Name");
+        const auto expectedMessage = trouble == Trouble::onlyRemovedCharacters || trouble == Trouble::onlySpaces
+                                         ? PluginProcessorEditor::presetNameEmptyMessage
+                                         : PluginProcessorEditor::presetNotSavedMessage;
 
         processor->setPresetState ({ true, "Edited Preset" });
         e.setFadeout (false);
@@ -282,12 +280,63 @@ TEST_F (EditorFixture, AFailedSaveKeepsThePresetsNameAndEditedMarkAndSaysSo)
 
         EXPECT_EQ (processor->presetName.get(), "Edited Preset");
         EXPECT_TRUE (processor->isPresetDirty.load());
-        EXPECT_EQ (e.statusMessage, PluginProcessorEditor::presetNotSavedMessage);
+        EXPECT_EQ (e.statusMessage, juce::String (expectedMessage));
         EXPECT_EQ (host.nonParameterStateChanges, notifications) << "the host was told of a change";
         EXPECT_TRUE (e.undoManager.canUndo()) << "the undo history was dropped";
         EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFiles), filesBefore);
         editor.reset();
     }
+}
+
+TEST_F (EditorFixture, ALongestNameSavedAgainIsShortenedSoItsNumberFits)
+{
+    const auto extension = PresetManager::getDefaultFileExtension();
+    const auto longest = juce::String::repeatedString ("a", PresetManager::maxFileNameBytes - extension.length());
+    auto& e = openEditor();
+
+    e.savePreset (longest);
+    ASSERT_EQ (processor->presetName.get(), longest);
+
+    for (const auto* number : { " 2", " 3" })
+    {
+        SCOPED_TRACE (number);
+        e.clearStatusMessage();
+        e.setFadeout (false);
+        e.savePreset (longest);
+
+        const auto saved = processor->presetName.get();
+        EXPECT_TRUE (saved.endsWith (number)) << saved;
+        EXPECT_TRUE (longest.startsWith (saved.dropLastCharacters (2)));
+        EXPECT_EQ ((int) (saved + extension).getNumBytesAsUTF8(), PresetManager::maxFileNameBytes);
+        EXPECT_TRUE (e.presetManager->getPresetFile (saved, PresetManager::FolderType::userPresets).existsAsFile());
+        EXPECT_FALSE (processor->isPresetDirty.load());
+        EXPECT_TRUE (e.statusMessage.isEmpty()) << e.statusMessage;
+        EXPECT_FALSE (e.undoManager.canUndo());
+    }
+}
+
+// FIFOs named like presets, among the factory presets and the user's: opening one for
+// reading would wait for a writer that never comes, on the host's message thread.
+TEST_F (EditorFixture, FifosAmongThePresetsNeitherKeepTheEditorClosedNorHoldALoad)
+{
+    const juce::File root (PresetManager::getPresetRootFolder());
+    const auto extension = PresetManager::getDefaultFileExtension();
+    for (const auto& path : { root.getChildFile ("Default Presets/Left Behind" + extension),
+                              root.getChildFile ("User Presets/Waiting" + extension) })
+    {
+        ASSERT_TRUE (path.getParentDirectory().createDirectory().wasOk());
+        ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0644), 0);
+    }
+
+    {
+        Watchdog watchdog ("opening the editor");
+        openEditor();
+    }
+
+    Watchdog watchdog ("loading a FIFO as a preset");
+    EXPECT_FALSE (editor->loadPreset ("Waiting"));
+    EXPECT_FALSE (editor->presetManager->listAllPresets().contains ("Waiting"));
+    EXPECT_EQ (editor->statusMessage, juce::String (PluginProcessorEditor::presetNotLoadedMessage));
 }
 
 TEST_F (EditorFixture, LoadingAPresetAppliesItAndClearsTheHistoryButAMissingOneChangesNothing)

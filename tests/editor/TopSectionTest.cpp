@@ -258,3 +258,40 @@ TEST_F (TopSectionTest, ARenamedPresetFileShowsItsFileNameAndTheArrowsMoveOnFrom
     click ("presetLeftButton");
     EXPECT_EQ (processor->presetName.get(), presets[presets.size() - 2]) << "the arrow loaded the same file again";
 }
+
+// Presets A, B and C, B broken: the arrows step past B in both directions, and the status
+// line says that a preset could not be loaded.
+TEST_F (TopSectionTest, ABrokenPresetIsSteppedPastAndTheStatusLineSaysSo)
+{
+    auto& presets = *editor->presetManager;
+    const auto user = PresetManager::FolderType::userPresets;
+    for (const auto* name : { "A", "C" })
+        ASSERT_TRUE (presets.savePresetFile (name, processor->buildPluginStateTree(), user).wasOk());
+    ASSERT_TRUE (presets.getFolder (user).getChildFile ("B" + presets.getFileExtension()).replaceWithText ("not a preset"));
+
+    const auto all = presets.listAllPresets();
+    ASSERT_EQ (all.size(), 8);
+    ASSERT_EQ (all.indexOf ("B"), all.indexOf ("A") + 1);
+    ASSERT_EQ (all.indexOf ("C"), all.indexOf ("B") + 1);
+
+    processor->setPresetState ({ false, "A" });
+    editor->clearStatusMessage();
+
+    struct Step { const char* arrow; const char* shown; bool failed; };
+    const Step steps[] = {
+        { "presetRightButton", "A", true },   // B fails: A stays shown
+        { "presetRightButton", "C", false },  // ... and the next click moves on from B
+        { "presetLeftButton",  "C", true },
+        { "presetLeftButton",  "A", false },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.arrow) + " to " + step.shown);
+        editor->clearStatusMessage();
+        click (step.arrow);
+        EXPECT_EQ (processor->presetName.get(), juce::String (step.shown));
+        EXPECT_EQ (juce::String (editor->statusMessage),
+                   step.failed ? juce::String (PluginProcessorEditor::presetNotLoadedMessage) : juce::String());
+    }
+}

@@ -1,10 +1,16 @@
 #include "presets/PresetManager.h"
 
+#include "presets/FactoryPresets.h"
 #include "processor/StateTree.h"
+#include "support/PeakMemory.h"
 #include "support/ScopedTestHome.h"
 #include "support/ScopedUnprivileged.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -210,6 +216,32 @@ TEST_F (PresetManagerTest, UniqueNamesCountUpAndAvoidFactoryNames)
     // A user preset named like a factory preset would be shadowed by it.
     writeFile (defaultFolder(), "Rio Sunset", "x");
     EXPECT_EQ (manager.makeUniquePresetName ("Rio Sunset"), "Rio Sunset 2");
+}
+
+TEST_F (PresetManagerTest, AFullLengthNameGivesWayToItsNumber)
+{
+    const auto room = PresetManager::maxFileNameBytes - (int) manager.getFileExtension().getNumBytesAsUTF8();
+    const auto e = juce::String::fromUTF8 ("\xc3\xa9");   // two bytes in UTF-8
+
+    const struct { juce::String name; juce::String second; } cases[] = {
+        { juce::String::repeatedString ("a", room), juce::String::repeatedString ("a", room - 2) + " 2" },
+        // whole characters only
+        { juce::String::repeatedString (e, room / 2), juce::String::repeatedString (e, room / 2 - 1) + " 2" },
+        // no blank left before the number
+        { juce::String::repeatedString ("c", room - 2) + " d", juce::String::repeatedString ("c", room - 2) + " 2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.substring (c.name.length() - 4));
+        ASSERT_TRUE (manager.savePresetFile (c.name, makeUserState ("x"), PresetManager::FolderType::userPresets).wasOk());
+
+        const auto second = manager.makeUniquePresetName (c.name);
+        EXPECT_EQ (second, c.second);
+        EXPECT_TRUE (PresetManager::nameFitsFileName (second, manager.getFileExtension()));
+        ASSERT_TRUE (manager.savePresetFile (second, makeUserState ("x"), PresetManager::FolderType::userPresets).wasOk());
+        EXPECT_TRUE (manager.makeUniquePresetName (c.name).endsWith (" 3"));
+    }
 }
 
 // A user preset that shares a factory preset's name (copied there by hand or saved by an
@@ -445,4 +477,153 @@ TEST_F (PresetManagerTest, PluginVersionIsReadFromTheRootElementOnly)
     EXPECT_EQ (PresetManager::readPluginVersion (defaultFolder().getChildFile ("Broken.ospreset")), "");
     EXPECT_EQ (PresetManager::readPluginVersion (defaultFolder().getChildFile ("Missing.ospreset")), "");
     EXPECT_EQ (PresetManager::readPluginVersion (defaultFolder()), "");
+}
+
+//==============================================================================
+// Things in the preset folders that are named like presets but are no regular files: a
+// FIFO (opening it for reading waits for a writer that never comes), a link to /dev/zero
+// (reads forever, reporting a size of 0) and a folder. None is listed; loading one, reading
+// its version and installing the factory presets beside one all return at once, with
+// bounded memory, and leave it where it is.
+namespace
+{
+    struct NotAFile
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+
+    void PrintTo (const NotAFile& n, std::ostream* os) { *os << n.name; }
+
+    const NotAFile notFiles[] = {
+        { "Fifo", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0; } },
+        { "LinkToDevZero", [] (const juce::File& f) { return ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()) == 0; } },
+        { "Folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
+    };
+
+    bool isSameKind (const juce::File& f, const char* kind)
+    {
+        struct stat info {};
+        if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+        const juce::String k (kind);
+        return k == "Fifo" ? S_ISFIFO (info.st_mode) : k == "Folder" ? S_ISDIR (info.st_mode) : S_ISLNK (info.st_mode);
+    }
+
+    // A preset is well under a kilobyte and files are read up to a megabyte: reading one
+    // must never cost much more than that.
+    constexpr double memoryRiseLimitMegabytes = 32.0;
+}
+
+class PresetNotAFileTest : public PresetManagerTest,
+                           public ::testing::WithParamInterface<NotAFile>
+{
+};
+
+TEST_P (PresetNotAFileTest, AUserPresetNamedLikeOneIsNotListedAndLoadingItFailsAtOnce)
+{
+    const auto odd = userFolder().getChildFile ("Odd.ospreset");
+    ASSERT_TRUE (GetParam().make (odd));
+    ASSERT_TRUE (manager.savePresetFile ("Fine", makeUserState ("Fine"), PresetManager::FolderType::userPresets).wasOk());
+
+    EXPECT_EQ (manager.listPresets (PresetManager::FolderType::userPresets), juce::StringArray ("Fine"));
+
+    PeakMemory memory;
+    auto state = makeUserState ("untouched");
+    {
+        Watchdog watchdog ("loading a preset that is no regular file");
+        EXPECT_TRUE (manager.loadPresetFile ("Odd", state).failed());
+        EXPECT_TRUE (PresetManager::readPluginVersion (odd).isEmpty());
+        EXPECT_LT (watchdog.elapsedMs(), 1000.0);
+    }
+    EXPECT_TRUE (state.isEquivalentTo (makeUserState ("untouched")));
+    if (memory.isAvailable())
+    {
+        EXPECT_LT (memory.riseInMegabytes(), memoryRiseLimitMegabytes);
+    }
+
+    // Saving under that name takes the next free one and leaves the thing alone.
+    EXPECT_EQ (manager.makeUniquePresetName ("Fine"), "Fine 2");
+    EXPECT_TRUE (isSameKind (odd, GetParam().name));
+}
+
+TEST_P (PresetNotAFileTest, FactoryPresetsInstallBesideOneAtOnce)
+{
+    // One named like a factory preset, which the install replaces with its own file, and
+    // one of another name, which it keeps.
+    const auto factoryNamed = defaultFolder().getChildFile ("Rio Sunset.ospreset");
+    const auto otherNamed = defaultFolder().getChildFile ("Odd.ospreset");
+    ASSERT_TRUE (GetParam().make (otherNamed));
+    ASSERT_TRUE (GetParam().make (factoryNamed));
+
+    PeakMemory memory;
+    {
+        Watchdog watchdog ("installing the factory presets");
+        manager.installFactoryPresets (createFactoryPresets(), "9.9.9");
+        EXPECT_LT (watchdog.elapsedMs(), 1000.0);
+    }
+    if (memory.isAvailable())
+    {
+        EXPECT_LT (memory.riseInMegabytes(), memoryRiseLimitMegabytes);
+    }
+
+    EXPECT_TRUE (isSameKind (otherNamed, GetParam().name));
+    EXPECT_FALSE (manager.listDefaultPresets().contains ("Odd"));
+
+    if (juce::String (GetParam().name) != "Folder")
+    {
+        EXPECT_EQ (PresetManager::readPluginVersion (factoryNamed), "9.9.9");
+        juce::ValueTree state;
+        EXPECT_TRUE (manager.loadPresetFile ("Rio Sunset", state).wasOk());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetFolders, PresetNotAFileTest, ::testing::ValuesIn (notFiles),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Temporary files that saves killed part way left behind: the preset manager removes its
+// own once they are a minute old, and nothing else.
+TEST_F (PresetManagerTest, StaleTemporaryFilesOfSavesAreRemovedAndNothingElse)
+{
+    const auto twoMinutesAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2);
+
+    struct Leftover { const char* name; bool old; bool removed; };
+    const Leftover leftovers[] = {
+        { ".write-0123456789abcdef.tmp", true,  true },
+        { ".write-1f.tmp",               true,  true },    // a shorter random part
+        { ".write-fedcba9876543210.tmp", false, false },   // a save running right now
+        { ".write-notes.tmp",            true,  false },   // not our pattern
+        { ".write-0123456789abcdef.txt", true,  false },
+        { "write-0123456789abcdef.tmp",  true,  false },
+        { ".hidden",                     true,  false },
+        { "Kept.ospreset",               true,  false },
+    };
+
+    for (const auto& folder : { userFolder(), defaultFolder() })
+    {
+        for (const auto& l : leftovers)
+        {
+            const auto f = folder.getChildFile (l.name);
+            ASSERT_TRUE (f.replaceWithText ("x"));
+            if (l.old)
+            {
+                ASSERT_TRUE (f.setLastModificationTime (twoMinutesAgo));
+            }
+        }
+
+        // A folder of that pattern is not one of our files.
+        const auto dir = folder.getChildFile (".write-00000000000000aa.tmp");
+        ASSERT_TRUE (dir.createDirectory().wasOk());
+        ASSERT_TRUE (dir.setLastModificationTime (twoMinutesAgo));
+    }
+
+    PresetManager next (root, PresetManager::getDefaultFileExtension());
+
+    for (const auto& folder : { userFolder(), defaultFolder() })
+    {
+        for (const auto& l : leftovers)
+            EXPECT_EQ (folder.getChildFile (l.name).existsAsFile(), ! l.removed) << folder.getFullPathName() << " " << l.name;
+        EXPECT_TRUE (folder.getChildFile (".write-00000000000000aa.tmp").isDirectory());
+    }
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
     const juce::String& storedText (StoredTexts::Id id) { return StoredTexts::get (id); }
@@ -327,6 +329,52 @@ TEST_F (AdManagerTest, TheServiceAddressGetsTheFixedPaths)
     EXPECT_EQ (defaults.viewRegistration.toString (false), storedText (StoredTexts::Id::viewRegistrationEndpoint));
 }
 
+TEST_F (AdManagerTest, AServiceAddressLongerThanAnyRealOneIsNoAddressAndCostsNoTime)
+{
+    const auto base = server.address ("/service");
+    const auto withSlashesUpTo = [&] (int length) { return base + juce::String::repeatedString ("/", length - base.length()); };
+
+    const struct { const char* what; juce::String configured; bool usable; } cases[] = {
+        { "at the cap, trailing slashes", withSlashesUpTo (AdManager::maxServiceAddressLength), true },
+        { "one past the cap", withSlashesUpTo (AdManager::maxServiceAddressLength + 1), false },
+        { "60,000 trailing slashes", base + juce::String::repeatedString ("/", 60000), false },
+        { "long path", base + "/" + juce::String::repeatedString ("a", 100000), false },
+    };
+
+    server.setTextRoute ("/service/ad", advertisement ({}));
+
+    for (const auto& c : cases)
+    {
+        configureService (c.configured);
+        const auto requestsBefore = server.getRequests().size();
+
+        // What the message thread spends on the address when the editor opens.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto endpoints = AdManager().getEndpoints();
+        ObservedManager observed;
+        observed.manager->fetchAdvertisement();
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ figure ] " << c.what << ": reading the address and starting took " << elapsedMs << " ms" << std::endl;
+        EXPECT_LT (elapsedMs, 1000.0) << c.what;
+
+        if (c.usable)
+        {
+            EXPECT_EQ (endpoints.advertisement.toString (false), base + storedText (StoredTexts::Id::advertisementPath)) << c.what;
+            ASSERT_TRUE (observed.waitForOutcome()) << c.what;
+            EXPECT_EQ (observed.ready, 1) << c.what;
+            EXPECT_EQ (server.getRequests().size(), requestsBefore + 1) << c.what;
+        }
+        else
+        {
+            // No address: the stored default, which is never asked.
+            EXPECT_EQ (endpoints.advertisement.toString (false), storedText (StoredTexts::Id::advertisementEndpoint)) << c.what;
+            EXPECT_EQ (observed.noAdvertisement, 1) << c.what;
+            EXPECT_EQ (observed.manager->adFetch, nullptr) << c.what;
+            EXPECT_EQ (server.getRequests().size(), requestsBefore) << c.what;
+        }
+    }
+}
+
 TEST_F (AdManagerTest, ASecondFetchWhileTheFirstRunsDoesNothing)
 {
     LoopbackServer::Route hang;
@@ -421,8 +469,11 @@ TEST (WebAddress, OnlyPlainHttpAndHttpsAddressesCount)
         { "http://example.com/$(touch${IFS}/tmp/x)`id`'\"", true, "example.com" },
         { "https://", false, "" },
         { "http:///path", false, "" },
-        { "http://exa mple.com/", false, "exa mple.com" },
-        { "http://example.com/\nnext", false, "example.com" },
+        { "http://img.example.inv%61lid/a.png", true, "img.example.invalid" },
+        { "http://Exam%70le.COM:80/", true, "example.com" },
+        // A text that is not an address has no host to ask.
+        { "http://exa mple.com/", false, "" },
+        { "http://example.com/\nnext", false, "" },
         { "file:///etc/passwd", false, "" },
         { "javascript:alert(1)", false, "" },
         { "/usr/bin/xterm", false, "" },
@@ -440,4 +491,6 @@ TEST (WebAddress, OnlyPlainHttpAndHttpsAddressesCount)
     EXPECT_TRUE (WebAddress::neverResolves ("https://A.INVALID./x"));
     EXPECT_FALSE (WebAddress::neverResolves ("https://invalid.example.com/x"));
     EXPECT_FALSE (WebAddress::neverResolves ("http://127.0.0.1:8000/"));
+    EXPECT_TRUE (WebAddress::neverResolves ("http://svc.inv%61lid:8000"));
+    EXPECT_TRUE (WebAddress::neverResolves ("http://x.invalid%2e%2e/"));
 }

@@ -6,6 +6,7 @@
 #include "web/AdManager.h"
 #include "web/AsyncImageFetcher.h"
 #include "web/AsyncWebFetcher.h"
+#include "web/CurlTransfer.h"
 #include "web/WorkerKeeper.h"
 
 #include "resources/StoredTexts.h"
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <iostream>
+#include <string>
 
 namespace
 {
@@ -373,29 +376,140 @@ TEST_F (HostileServerTest, NoRequestFollowsARedirect)
 }
 
 //==============================================================================
-// ".invalid" never resolves: an address under it is never asked, whoever names it.
+// ".invalid" never resolves: an address under it is never asked, whoever names it and however
+// it is spelled. curl decodes percent-escapes in a host name and, under a UTF-8 locale (as in
+// most hosts), maps an international name to the ASCII one it looks up: fullwidth letters,
+// the ideographic full stop and invisible characters all spell "invalid" to the resolver.
+
+namespace
+{
+    // The process's locale for one block: curl converts international host names through it.
+    struct ScopedLocale
+    {
+        explicit ScopedLocale (const char* name)
+            : previous (std::setlocale (LC_ALL, nullptr))
+        {
+            applied = std::setlocale (LC_ALL, name) != nullptr;
+        }
+
+        ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+        std::string previous;
+        bool applied = false;
+    };
+
+    // Host names that curl looks up as a name under ".invalid".
+    const char* const hostsUnderInvalid[] = {
+        "images.quorin-dsp.invalid", "CDN.EXAMPLE.INVALID.", "user@x.invalid:8080", "invalid",
+        "img.example.inv%61lid", "img.example%2einvalid", "%69nvalid", "x.INVA%4cID", "x.invalid%2e",
+        "x.\xef\xbd\x89\xef\xbd\x8e\xef\xbd\x96\xef\xbd\x81\xef\xbd\x8c\xef\xbd\x89\xef\xbd\x84",  // fullwidth letters
+        "x\xe3\x80\x82invalid",                                     // ideographic full stop
+        "x.inv%EF%BD%81lid",                                         // an escaped fullwidth letter
+        "x.in%C2%ADvalid",                                           // an escaped soft hyphen
+        "x.inval%E2%80%8Bid",                                        // an escaped zero-width space
+    };
+}
 
 TEST_F (HostileServerTest, AnAddressUnderInvalidIsNeverLookedUp)
 {
-    const char* addresses[] = { "http://images.quorin-dsp.invalid/ad.png", "HTTPS://CDN.EXAMPLE.INVALID./a.png",
-                                "http://user@x.invalid:8080/a.png", "http://invalid/a.png" };
-
-    for (const auto* address : addresses)
+    for (const auto* locale : { "C", "C.UTF-8" })
     {
-        server.setTextRoute ("/service/ad", advertisement (address));
-        ObservedManager observed;
-        observed.manager->fetchAdvertisement();
-        ASSERT_TRUE (observed.waitForOutcome()) << address;
+        ScopedLocale scopedLocale (locale);
+        ASSERT_TRUE (scopedLocale.applied) << locale;
 
-        // Ready without an image, as after a failed download.
-        EXPECT_EQ (observed.ready, 1) << address;
-        EXPECT_FALSE (observed.manager->adImage.isValid()) << address;
+        for (const auto* host : hostsUnderInvalid)
+        {
+            const auto address = "http://" + juce::String::fromUTF8 (host) + "/a.png";
+            const auto what = address + " (" + locale + ")";
+            NameLookups::clear();
 
-        EXPECT_TRUE (performOnWorkerThread (juce::URL (address), {}, "GET").isEmpty()) << address;
-        EXPECT_TRUE (performOnWorkerThread (juce::URL (address), {}, "POST").isEmpty()) << address;
+            server.setTextRoute ("/service/ad", advertisement (address));
+            ObservedManager observed;
+            observed.manager->fetchAdvertisement();
+            ASSERT_TRUE (observed.waitForOutcome()) << what;
+
+            // Ready without an image, as after a failed download.
+            EXPECT_EQ (observed.ready, 1) << what;
+            EXPECT_FALSE (observed.manager->adImage.isValid()) << what;
+
+            EXPECT_TRUE (performOnWorkerThread (juce::URL (address), {}, "GET").isEmpty()) << what;
+            EXPECT_TRUE (performOnWorkerThread (juce::URL (address), {}, "POST").isEmpty()) << what;
+
+            // The transfer itself, whoever calls it.
+            CurlTransfer transfer;
+            juce::MemoryOutputStream body;
+            EXPECT_FALSE (transfer.perform (address, nullptr, 1024, body, [] { return false; })) << what;
+
+            EXPECT_TRUE (NameLookups::namesAsked().isEmpty()) << what << " asked for " << NameLookups::namesAsked().joinIntoString (", ");
+        }
     }
 
-    EXPECT_TRUE (NameLookups::namesAsked().isEmpty()) << NameLookups::namesAsked().joinIntoString (", ");
     // Only the advertisement requests reached the service.
     EXPECT_EQ (server.getRequests().size(), server.getRequests ("/service/ad").size());
+}
+
+TEST_F (HostileServerTest, AServiceAddressUnderInvalidIsNeverLookedUp)
+{
+    ScopedLocale scopedLocale ("C.UTF-8");
+    ASSERT_TRUE (scopedLocale.applied);
+
+    // An advertisement from the real service first, so there is a view to register.
+    server.setTextRoute ("/service/ad", advertisement ({}));
+    ObservedManager observed;
+    observed.manager->fetchAdvertisement();
+    ASSERT_TRUE (observed.waitForOutcome());
+    ASSERT_EQ (observed.ready, 1);
+
+    for (const auto* host : hostsUnderInvalid)
+    {
+        if (juce::String (host).containsChar (':'))
+            continue;  // a port of its own
+
+        const auto service = "http://" + juce::String::fromUTF8 (host) + ":" + juce::String (server.getPort()) + "/service/";
+        NameLookups::clear();
+        configureService (service);
+
+        EXPECT_FALSE (AdManager::isUsableServiceAddress (observed.manager->getEndpoints().advertisement)) << service;
+
+        ObservedManager other;
+        other.manager->fetchAdvertisement();
+        EXPECT_EQ (other.noAdvertisement, 1) << service;
+        EXPECT_EQ (other.manager->adFetch, nullptr) << service;
+        if (other.manager->adFetch != nullptr)
+            other.waitForOutcome();
+
+        observed.manager->registerAdView();
+        EXPECT_EQ (observed.manager->viewFetch, nullptr) << service;
+        if (observed.manager->viewFetch != nullptr)
+            observed.manager->viewFetch->waitForThreadToExit (10000);
+
+        EXPECT_TRUE (NameLookups::namesAsked().isEmpty()) << service << " asked for " << NameLookups::namesAsked().joinIntoString (", ");
+    }
+}
+
+TEST_F (HostileServerTest, TheNameLookedUpIsTheOneJudged)
+{
+    ScopedLocale scopedLocale ("C.UTF-8");
+    ASSERT_TRUE (scopedLocale.applied);
+    const auto port = juce::String (server.getPort());
+    server.setTextRoute ("/service/ad", advertisement ({}));
+
+    // An escaped host is asked by its decoded name, an international one by its ASCII name.
+    const struct { const char* address; const char* lookedUp; } cases[] = {
+        { "http://b%C3%BCcher.ostrel.test:{port}/a", "xn--bcher-kva.ostrel.test" },
+        { "http://B\xc3\xbc" "cher.OSTREL.test:{port}/a", "xn--bcher-kva.ostrel.test" },
+        { "http://sl%6fw-lookup.ostrel.test:{port}/service/ad", NameLookups::slowHost },
+    };
+
+    for (const auto& c : cases)
+    {
+        NameLookups::clear();
+        NameLookups::releaseStalled();
+        const auto address = juce::String::fromUTF8 (c.address).replace ("{port}", port);
+        performOnWorkerThread (juce::URL (address), {}, "GET");
+        EXPECT_EQ (NameLookups::namesAsked(), juce::StringArray (c.lookedUp)) << address;
+    }
+
+    // The slow host answers 127.0.0.1: the request reached the service.
+    EXPECT_EQ (server.getRequests ("/service/ad").size(), 1u);
 }
