@@ -48,7 +48,12 @@ if(OSTREL_PATCH_JUCE)
         07-linux-vblank-timer-sleeps-when-idle.patch
         08-xml-hex-reference-at-end-of-text.patch
         09-linux-xlib-queued-events.patch
-        10-linux-embedded-key-forwarding.patch)
+        10-linux-embedded-key-forwarding.patch
+        11-vst3-private-data-size-checked.patch
+        12-xml-processing-instruction-in-content.patch
+        13-xml-nesting-depth-bounded.patch
+        14-vst3-state-stream-bounded.patch
+        15-value-tree-binary-reading-bounded.patch)
     foreach(_name IN LISTS _ostrel_juce_patch_names)
         list(APPEND _ostrel_juce_patches "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/${_name}")
     endforeach()

@@ -325,6 +325,13 @@ void PluginProcessor::buildStateOffMessageThread (juce::MemoryBlock& destination
         StateBlob::writeXml (*xml, destination);
 }
 
+#ifdef JUCE_VST3_MAX_STATE_SIZE
+// The VST3 client refuses a longer state before it reaches this processor: the largest blob
+// the processor reads, with the client's trailer after it, must fit.
+static_assert (JUCE_VST3_MAX_STATE_SIZE >= StateBlob::maxXmlTextBytes + 4096,
+               "the VST3 client would refuse states the processor reads");
+#endif
+
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (isOnMessageThread())

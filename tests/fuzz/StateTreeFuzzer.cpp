@@ -1,16 +1,31 @@
-// Fuzzes the path a host's state blob takes: bytes -> StateBlob::readXml -> value tree ->
-// tree readers, and checks that whatever the readers accept survives a write and a read.
-// Runs in libFuzzer's single thread.
+// Fuzzes the paths a host's state takes into the plug-in. Two of them go straight to the
+// processor's readers: bytes -> StateBlob::readXml -> value tree -> tree readers, checking that
+// whatever the readers accept survives a write and a read. The third is the whole component
+// state as a VST3 host hands it over: IComponent::setState of the real VST3 client (its reading
+// of the host's stream and of its own trailer at the end of the state), then the processor's
+// restore, then a save. Runs in libFuzzer's thread; the VST3 client runs its own message
+// thread, on which the processor applies a restore that came from another thread.
 //
-// Input: the first byte picks the mode. Even: the rest is a raw blob, header included.
-// Odd: the rest is XML text and gets a correct header, so the fuzzer spends its time on
-// the parser and the readers instead of on finding the magic number.
+// Input: the first byte picks the mode.
+// - Bit 1 clear, bit 0 clear: the rest is a raw blob, header included.
+// - Bit 1 clear, bit 0 set: the rest is XML text and gets a correct header, so the fuzzer
+//   spends its time on the parser and the readers instead of on finding the magic number.
+// - Bit 1 set: the rest is a component state; bits 2 and 3 pick how the host's stream
+//   answers for its size: truthfully, not at all, four gigabytes, or half the real size.
 
 #include "processor/StateBlob.h"
 #include "processor/StateTree.h"
+#include "tests/fuzz/ComponentStateStream.h"
+
+#include <juce_events/juce_events.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+
+// The VST3 client's entry point, linked into this program.
+extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
 namespace
 {
@@ -73,6 +88,71 @@ void readEverything (const juce::ValueTree& tree, int depth)
         for (const auto& child : tree)
             readEverything (child, depth + 1);
 }
+
+// One instance of the plug-in's audio component for the whole run, made through the VST3
+// client's factory as a host makes it.
+Steinberg::Vst::IComponent& theComponent()
+{
+    static Steinberg::Vst::IComponent* const component = []
+    {
+        using namespace Steinberg;
+        auto* factory = GetPluginFactory();
+        check (factory != nullptr);
+
+        for (int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            PClassInfo info;
+
+            if (factory->getClassInfo (i, &info) != kResultOk || std::strcmp (info.category, kVstAudioEffectClass) != 0)
+                continue;
+
+            void* instance = nullptr;
+            check (factory->createInstance (info.cid, Vst::IComponent::iid, &instance) == kResultOk);
+            auto* created = static_cast<Vst::IComponent*> (instance);
+            check (created->initialize (nullptr) == kResultOk);
+            return created;
+        }
+
+        std::abort();
+    }();
+
+    return *component;
+}
+
+// Runs whatever the processor has posted to its message thread so far (a restore from a host
+// thread is applied there), so each input starts from a settled instance and that work is
+// fuzzed too.
+void settleMessageThread()
+{
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void*) -> void* { return nullptr; }, nullptr);
+}
+
+void restoreComponentState (const std::uint8_t* state, size_t size, int streamSizeAnswer)
+{
+    std::optional<Steinberg::int64> claim;
+
+    switch (streamSizeAnswer)
+    {
+        case 0:  claim = (Steinberg::int64) size; break;
+        case 1:  break;
+        case 2:  claim = Steinberg::int64 (4) << 30; break;
+        default: claim = (Steinberg::int64) size / 2; break;
+    }
+
+    auto& component = theComponent();
+    ComponentStateStream restored (state, size, claim);
+    component.setState (&restored);
+    settleMessageThread();
+
+    // Whatever it took, the instance still saves a state, and takes that state back.
+    ComponentStateStream saved (nullptr, 0, std::nullopt);
+    check (component.getState (&saved) == Steinberg::kResultOk);
+    check (saved.getData().getSize() > 0);
+
+    ComponentStateStream again (saved.getData().getData(), saved.getData().getSize(), (Steinberg::int64) saved.getData().getSize());
+    check (component.setState (&again) == Steinberg::kResultOk);
+    settleMessageThread();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -80,9 +160,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size == 0 || size > (1u << 24))
         return 0;
 
-    const bool wrapText = (data[0] & 1) != 0;
     const auto* payload = data + 1;
     const auto payloadSize = static_cast<int> (size - 1);
+
+    if ((data[0] & 2) != 0)
+    {
+        restoreComponentState (payload, size - 1, (data[0] >> 2) & 3);
+        return 0;
+    }
+
+    const bool wrapText = (data[0] & 1) != 0;
 
     juce::ValueTree tree;
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the fuzzer's seed corpus: a few valid PLUGINSTATE blobs and some damaged ones.
+"""Writes the fuzzer's seed corpus: a few valid PLUGINSTATE blobs and some damaged ones, and
+whole component states as a VST3 host hands them over, with damaged client trailers.
 
 The first byte of each file is the fuzzer's mode: 0 = the rest is a whole blob,
-1 = the rest is XML text that the fuzzer wraps in a blob header itself.
+1 = the rest is XML text that the fuzzer wraps in a blob header itself, 2 + 4 * n = the rest
+is a component state given through a host stream that answers for its size in way n
+(0 truthfully, 1 not at all, 2 four gigabytes, 3 half the real size).
 """
 import os
 import struct
@@ -32,6 +35,37 @@ def blob(text, declared=None):
     return struct.pack("<II", MAGIC, length & 0xFFFFFFFF) + data + b"\0"
 
 
+def compressed_int(value):
+    """JUCE's OutputStream::writeCompressedInt."""
+    magnitude = -value if value < 0 else value
+    data = b""
+    while magnitude > 0:
+        data += bytes([magnitude & 0xFF])
+        magnitude >>= 8
+    return bytes([len(data) | (0x80 if value < 0 else 0)]) + data
+
+
+def juce_string(text):
+    return text.encode("utf-8") + b"\0"
+
+
+# The VST3 client's private data as it writes it: a value tree "JUCEPrivateData" with the bool
+# property "Bypass" (a var of 1 byte: marker 3 = false, 2 = true) and no children. 29 bytes.
+PRIVATE_DATA = (juce_string("JUCEPrivateData") + compressed_int(1) + juce_string("Bypass")
+                + compressed_int(1) + bytes([3]) + compressed_int(0))
+TRAILER_ID = b"JUCEPrivateData"
+
+
+def component(plugin_blob, private=PRIVATE_DATA, size_field=None):
+    """The plug-in's blob, then the client's trailer: 8 zero bytes, the private data, its size
+    (8 bytes, little-endian) and the identifier."""
+    size = len(private) if size_field is None else size_field
+    return plugin_blob + b"\0" * 8 + private + struct.pack("<Q", size & 0xFFFFFFFFFFFFFFFF) + TRAILER_ID
+
+
+COMPONENT_MODE = 2
+
+
 def write(name, mode, payload):
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(bytes([mode]) + payload)
@@ -57,6 +91,44 @@ def main():
     write("doctype", 1, b'<!DOCTYPE a [<!ENTITY e "&e;&e;">]><a>&e;</a>')
     write("not-xml", 1, b"\xff\xfe\x00garbage<<<>>>")
     write("text-cut-reference", 1, default.replace("</PLUGINSTATE>", "&#x").encode("utf-8"))
+
+    # Whole component states, through each way the host's stream answers for its size.
+    plugin_blob = blob(default)
+    valid = component(plugin_blob)
+    for answer, label in enumerate(["sized", "unsized", "claims-4gb", "claims-half"]):
+        write("component-valid-" + label, COMPONENT_MODE + 4 * answer, valid)
+    write("component-spinup-dirty", COMPONENT_MODE,
+          component(blob(state(mode=2, on=1, fade=0, dirty=1, name="Tape &amp; Vinyl"))))
+
+    # The trailer's size field: fitting, not fitting, and flipped bits.
+    total = len(valid)
+    fixed = 8 + 8 + len(TRAILER_ID)
+    sizes = {
+        "zero": 0, "one": 1, "one-less-than-written": len(PRIVATE_DATA) - 1,
+        "largest-that-fits": total - fixed, "one-more-than-fits": total - fixed + 1,
+        "all-bytes-before-the-size": total - 8 - len(TRAILER_ID),
+        "one-more-than-the-data": total - 8 - len(TRAILER_ID) + 1, "hundreds-more": total + 500,
+        "bit-33-flipped": (1 << 33) + len(PRIVATE_DATA), "highest-bit-set": (1 << 63) + len(PRIVATE_DATA),
+        "all-ones": (1 << 64) - 1,
+    }
+    for label, size in sizes.items():
+        write("component-trailer-size-" + label, COMPONENT_MODE, component(plugin_blob, size_field=size))
+
+    # Private data whose counts and nesting no real value tree has.
+    root = juce_string("JUCEPrivateData")
+    hostile = {
+        "property-count": root + compressed_int(0x7FFFFFFF),
+        "child-count": root + compressed_int(0) + compressed_int(0x10000000),
+        "negative-counts": root + compressed_int(-5) + compressed_int(-5),
+        "binary-size": root + compressed_int(1) + juce_string("Bypass") + compressed_int(0x7FFFFFFF) + bytes([8]),
+        "array-count": root + compressed_int(1) + juce_string("Bypass") + compressed_int(1) + bytes([7])
+                       + compressed_int(0x7FFFFFFF),
+        "nested-trees": (juce_string("a") + compressed_int(0) + compressed_int(1)) * 1200,
+        "nested-arrays": root + compressed_int(1) + juce_string("Bypass")
+                         + (compressed_int(1) + bytes([7]) + compressed_int(1)) * 1200,
+    }
+    for label, private in hostile.items():
+        write("component-private-" + label, COMPONENT_MODE, component(plugin_blob, private=private))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the state fuzzer with clang-19 (libFuzzer + AddressSanitizer) and runs it for a
-# bounded time over a copy of the seed corpus.
+# bounded time over a copy of the seed corpus. The first build compiles the plug-in and JUCE
+# for the fuzzer (a few minutes); later ones reuse them.
 #   tests/fuzz/run-fuzz.sh [seconds] [build-dir]
 # Defaults: 60 seconds, build-fuzz/ at the top of the repository. Exits non-zero when the
 # build fails or the fuzzer finds a crash, a leak, a large allocation or a timeout; the
@@ -21,12 +22,14 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
 ninja -C "$build" -j"${FUZZ_JOBS:-4}" StateTreeFuzzer
 
-# New inputs go to a scratch corpus, never into the repository's seed corpus.
+# New inputs go to a scratch corpus, never into the repository's seed corpus. The plug-in
+# instance keeps its settings file under a home folder of the fuzzer's own.
 work="$build/corpus-work"
-mkdir -p "$work" "$build/artifacts"
+mkdir -p "$work" "$build/artifacts" "$build/home"
+export HOME="$build/home"
 
 # Limits: a real state is under a kilobyte, so 64 MB for one allocation and 1 GB overall
-# are far above anything the parser may legitimately need.
+# are far above anything the readers may legitimately need (the plug-in instance included).
 "$build/StateTreeFuzzer" \
     -max_total_time="$seconds" \
     -max_len=8192 \

@@ -15,7 +15,19 @@
 #include "processor/StateBlob.h"
 #include "processor/StateTree.h"
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
 #include <atomic>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
 
 using namespace HostTestSupport;
 
@@ -247,3 +259,394 @@ TEST (StateRoundTrip, DamagedStatesAreRefusedAndTheInstanceKeepsItsState)
         EXPECT_GT (plugin->getParameter ("Spin Down Mode"), 0.5f) << name;
     }
 }
+
+// The component state reaches the JUCE client through IComponent::setState as the host's
+// stream; the client reads it into a block and splits off its own trailer (8 zero bytes, its
+// private data, the private data's size as 8 bytes and the identifier "JUCEPrivateData")
+// before the plug-in sees the rest. A damaged project must not take the host down there.
+namespace
+{
+    // The state's bytes, then (when endless) filler bytes up to a limit of the stream's own that
+    // keeps the test bounded even when the client reads on; it counts what it hands out. It
+    // answers the host's stream size only when it claims one.
+    class HostStateStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
+    {
+    public:
+        static constexpr juce::int64 fillerLimit = 64 * 1024 * 1024;
+
+        HostStateStream (juce::MemoryBlock contentToHandOut, bool isEndless, std::optional<Steinberg::int64> claimedSize)
+            : content (std::move (contentToHandOut)), endless (isEndless), claim (claimedSize) {}
+
+        juce::int64 bytesHandedOut() const noexcept { return position; }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+        {
+            using namespace Steinberg;
+
+            if (FUnknownPrivate::iidEqual (iid, IBStream::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            {
+                addRef();
+                *obj = static_cast<IBStream*> (this);
+                return kResultOk;
+            }
+
+            if (claim.has_value() && FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
+            {
+                addRef();
+                *obj = static_cast<ISizeableStream*> (this);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        // Lives on the test's stack: the count only has to stay positive.
+        Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+        Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
+
+        Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+        {
+            const auto end = endless ? (juce::int64) content.getSize() + fillerLimit : (juce::int64) content.getSize();
+            const auto count = (Steinberg::int32) juce::jlimit<juce::int64> (0, juce::jmax (0, numBytes), end - position);
+
+            for (Steinberg::int32 i = 0; i < count; ++i, ++position)
+                static_cast<char*> (buffer)[i] = position < (juce::int64) content.getSize() ? content[(size_t) position] : 'x';
+
+            if (numBytesRead != nullptr)
+                *numBytesRead = count;
+
+            return Steinberg::kResultOk;
+        }
+
+        Steinberg::tresult PLUGIN_API write (void*, Steinberg::int32, Steinberg::int32*) override { return Steinberg::kNotImplemented; }
+
+        Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+        {
+            if (mode != kIBSeekSet || pos < 0)
+                return Steinberg::kInvalidArgument;
+
+            position = pos;
+
+            if (result != nullptr)
+                *result = position;
+
+            return Steinberg::kResultOk;
+        }
+
+        Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+        {
+            if (pos != nullptr)
+                *pos = position;
+
+            return Steinberg::kResultOk;
+        }
+
+        Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
+        {
+            size = claim.value_or (0);
+            return Steinberg::kResultOk;
+        }
+
+        Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64) override { return Steinberg::kNotImplemented; }
+
+    private:
+        const juce::MemoryBlock content;
+        const bool endless;
+        const std::optional<Steinberg::int64> claim;
+        juce::int64 position = 0;
+        int references = 1;
+    };
+
+    // The instance's IComponent, which the host hands its streams.
+    Steinberg::Vst::IComponent* componentInterfaceOf (HostedPlugin& plugin)
+    {
+        struct Visitor final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override
+            {
+                component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+            }
+
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+
+        plugin.instance().getExtensions (visitor);
+        return visitor.component;
+    }
+
+    // A restore straight through IComponent::setState with a stream of exactly the state's
+    // bytes, as hosts give it: the client reads it into a block of that size, so whatever
+    // it reads past the state lies outside the block.
+    Steinberg::tresult setComponentState (HostedPlugin& plugin, const juce::MemoryBlock& component)
+    {
+        auto* icomponent = componentInterfaceOf (plugin);
+
+        if (icomponent == nullptr)
+            return Steinberg::kInternalError;
+
+        HostStateStream stream (component, false, (Steinberg::int64) component.getSize());
+        return icomponent->setState (&stream);
+    }
+
+    juce::MemoryBlock componentBytesOf (const ComponentState& parts)
+    {
+        juce::MemoryBlock bytes (parts.pluginBlob);
+        bytes.append (parts.clientTrailer.getData(), parts.clientTrailer.getSize());
+        return bytes;
+    }
+
+    constexpr size_t trailerIdLength = std::char_traits<char>::length (HostPluginState::clientTrailerIdentifier);
+    constexpr size_t trailerFixedBytes = 8 + 8 + trailerIdLength;
+
+    struct TrailerSizeCase
+    {
+        const char* name;
+        // The size field's value, from the length of the whole component state.
+        juce::uint64 (*sizeFor) (juce::uint64 componentBytes);
+        bool pluginStateRestored;
+    };
+
+    void PrintTo (const TrailerSizeCase& c, std::ostream* os) { *os << c.name; }
+
+    juce::MemoryBlock withTrailerSize (const ComponentState& parts, juce::uint64 (*sizeFor) (juce::uint64))
+    {
+        auto bytes = componentBytesOf (parts);
+        const auto size = juce::ByteOrder::swapIfBigEndian (sizeFor (bytes.getSize()));
+        std::memcpy (static_cast<char*> (bytes.getData()) + bytes.getSize() - trailerIdLength - 8, &size, 8);
+        return bytes;
+    }
+
+    // A size that fits the bytes before it is taken as it is; one that does not is ignored,
+    // and the plug-in's own blob, which carries its own length, is restored.
+    const TrailerSizeCase trailerSizeCases[] = {
+        { "Zero", [] (juce::uint64) -> juce::uint64 { return 0; }, true },
+        { "One", [] (juce::uint64) -> juce::uint64 { return 1; }, true },
+        { "OneLessThanWritten", [] (juce::uint64) -> juce::uint64 { return 28; }, true },
+        // The private data then starts at the component's first byte: the plug-in gets none.
+        { "LargestThatFits", [] (juce::uint64 n) { return n - trailerFixedBytes; }, false },
+        { "OneMoreThanFits", [] (juce::uint64 n) { return n - trailerFixedBytes + 1; }, true },
+        { "AllBytesBeforeTheSizeField", [] (juce::uint64 n) { return n - 8 - trailerIdLength; }, true },
+        { "OneMoreThanTheData", [] (juce::uint64 n) { return n - 8 - trailerIdLength + 1; }, true },
+        { "HundredsMoreThanTheData", [] (juce::uint64 n) { return n + 500; }, true },
+        { "Bit33Flipped", [] (juce::uint64) -> juce::uint64 { return (juce::uint64 (1) << 33) + 29; }, true },
+        { "HighestBitSet", [] (juce::uint64) -> juce::uint64 { return (juce::uint64 (1) << 63) + 29; }, true },
+        { "AllOnes", [] (juce::uint64) -> juce::uint64 { return ~juce::uint64 (0); }, true },
+    };
+
+    class DamagedTrailerSize : public ::testing::TestWithParam<TrailerSizeCase> {};
+
+    // The component state with the client's private data replaced by other bytes, its size
+    // field set to match: the client reads them as a value tree.
+    juce::MemoryBlock withPrivateData (const ComponentState& parts, const juce::MemoryBlock& privateData)
+    {
+        juce::MemoryOutputStream out;
+        out.write (parts.pluginBlob.getData(), parts.pluginBlob.getSize());
+        out.writeInt64 (0);
+        out.write (privateData.getData(), privateData.getSize());
+        out.writeInt64 ((juce::int64) privateData.getSize());
+        out.write (HostPluginState::clientTrailerIdentifier, trailerIdLength);
+        return out.getMemoryBlock();
+    }
+
+    // Value trees in JUCE's binary form whose counts and nesting no real one has.
+    juce::MemoryBlock binaryTree (const std::function<void (juce::MemoryOutputStream&)>& write)
+    {
+        juce::MemoryOutputStream out;
+        write (out);
+        return out.getMemoryBlock();
+    }
+
+    constexpr int deeperThanAnyStack = 200000;
+
+    struct PrivateDataCase
+    {
+        const char* name;
+        juce::MemoryBlock (*privateData)();
+    };
+
+    void PrintTo (const PrivateDataCase& c, std::ostream* os) { *os << c.name; }
+
+    const PrivateDataCase privateDataCases[] = {
+        // Two billion properties in 21 bytes: read one by one long after the data has ended.
+        { "PropertyCountBeyondTheData", []
+          {
+              return binaryTree ([] (auto& out)
+              {
+                  out.writeString ("JUCEPrivateData");
+                  out.writeCompressedInt (std::numeric_limits<int>::max());
+              });
+          } },
+        // Each child a level deeper: one recursion per five bytes.
+        { "TreesNestedBeyondTheStack", []
+          {
+              return binaryTree ([] (auto& out)
+              {
+                  for (int i = 0; i < deeperThanAnyStack; ++i)
+                  {
+                      out.writeString ("a");
+                      out.writeCompressedInt (0);   // properties
+                      out.writeCompressedInt (1);   // children
+                  }
+              });
+          } },
+        // The bypass property as an array of an array of ...: one recursion per five bytes.
+        { "ArraysNestedBeyondTheStack", []
+          {
+              return binaryTree ([] (auto& out)
+              {
+                  out.writeString ("JUCEPrivateData");
+                  out.writeCompressedInt (1);
+                  out.writeString ("Bypass");
+
+                  for (int i = 0; i < deeperThanAnyStack; ++i)
+                  {
+                      out.writeCompressedInt (1);   // the value's size, as the writer gives it for arrays
+                      out.writeByte (7);            // an array ...
+                      out.writeCompressedInt (1);   // ... of one element
+                  }
+              });
+          } },
+    };
+
+    class DamagedPrivateData : public ::testing::TestWithParam<PrivateDataCase> {};
+
+    // IComponent::setState on a thread of its own, as some hosts restore: false when it has not
+    // returned within the time. The instance is then left to that thread (and to the process's
+    // end), since it is still inside the call.
+    bool setComponentStateWithin (std::unique_ptr<HostedPlugin>& plugin, const juce::MemoryBlock& component,
+                                  int timeoutMs)
+    {
+        auto finished = std::make_shared<juce::WaitableEvent>();
+        std::thread restore ([&plugin, component, finished]
+        {
+            setComponentState (*plugin, component);
+            finished->signal();
+        });
+
+        if (finished->wait (timeoutMs))
+        {
+            restore.join();
+            return true;
+        }
+
+        restore.detach();
+        (void) plugin.release();
+        return false;
+    }
+
+    struct HostStreamCase
+    {
+        const char* name;
+        bool endless;
+        std::optional<Steinberg::int64> claimedSize;
+    };
+
+    void PrintTo (const HostStreamCase& c, std::ostream* os) { *os << c.name; }
+
+    // Far above the largest state the plug-in takes, far below what the stream can hand out.
+    constexpr juce::int64 mostBytesReadFromALongStream = 16 * 1024 * 1024;
+    constexpr Steinberg::int64 fourGigabytes = Steinberg::int64 (4) << 30;
+    constexpr Steinberg::int64 itsOwnSize = -1;
+
+    const HostStreamCase hostStreamCases[] = {
+        { "EndlessWithoutASize", true, std::nullopt },
+        { "EndlessClaimingFourGigabytes", true, fourGigabytes },
+        // JUCE reads a stream claiming less than 100 MB into a block of the claimed size.
+        { "EndlessClaimingJustUnderAHundredMegabytes", true, 100 * 1024 * 1024 - 1 },
+        { "StateWithoutASize", false, std::nullopt },
+        { "StateClaimingFourGigabytes", false, fourGigabytes },
+        { "StateClaimingItsOwnSize", false, itsOwnSize },
+    };
+
+    class HostStateStreams : public ::testing::TestWithParam<HostStreamCase> {};
+}
+
+TEST_P (DamagedTrailerSize, NeverReadsPastTheStateAndKeepsThePluginsBlobUsable)
+{
+    auto plugin = loadPlugin (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    const auto kept = makeState (2, false, tapeStopCurve(), false, true, "Kept");
+    plugin->setState (withPluginTree (plugin->getState(), withMarker (kept)));
+    ASSERT_TRUE (waitForSavedTree (*plugin, kept));
+
+    const auto good = plugin->getState();
+    const auto wanted = makeState (1, false, Model::Curve(), true, false, "From The Project");
+    const auto parts = componentStateOf (withPluginTree (good, withMarker (wanted)));
+    ASSERT_EQ (parts.clientTrailer.getSize(), trailerFixedBytes + 29) << "the trailer this test damages";
+
+    const auto result = setComponentState (*plugin, withTrailerSize (parts, GetParam().sizeFor));
+
+    if (GetParam().pluginStateRestored)
+    {
+        EXPECT_EQ (result, Steinberg::kResultOk);
+        EXPECT_TRUE (waitForSavedTree (*plugin, wanted)) << pluginTreeOf (plugin->getState()).toXmlString();
+    }
+    else
+    {
+        EXPECT_TRUE (pluginTreeOf (plugin->getState()).isEquivalentTo (kept));
+    }
+
+    // The instance still works: it restores a whole state.
+    plugin->setState (withPluginTree (good, withMarker (kept)));
+    EXPECT_TRUE (waitForSavedTree (*plugin, kept));
+}
+
+INSTANTIATE_TEST_SUITE_P (StateRoundTrip, DamagedTrailerSize, ::testing::ValuesIn (trailerSizeCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// The client reads its private data with JUCE's value tree reader, which took counts and
+// nesting from the data: a damaged project hung the host or overflowed its stack there.
+TEST_P (DamagedPrivateData, IsReadWithinTheDataAndThePluginsBlobRestores)
+{
+    auto plugin = loadPlugin (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    const auto wanted = makeState (1, false, tapeStopCurve(), false, false, "From The Project");
+    const auto parts = componentStateOf (withPluginTree (plugin->getState(), withMarker (wanted)));
+
+    ASSERT_TRUE (setComponentStateWithin (plugin, withPrivateData (parts, GetParam().privateData()), restoreTimeoutMs))
+        << "the restore did not return within " << restoreTimeoutMs << " ms";
+    EXPECT_TRUE (waitForSavedTree (*plugin, wanted)) << pluginTreeOf (plugin->getState()).toXmlString();
+}
+
+INSTANTIATE_TEST_SUITE_P (StateRoundTrip, DamagedPrivateData, ::testing::ValuesIn (privateDataCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// The host's stream may claim any size or never end (a damaged project, a broken host): the
+// client reads no more of it than the largest state it takes, and refuses a longer one. A
+// real state in a stream that claims too much or nothing is restored.
+TEST_P (HostStateStreams, AreReadNoFurtherThanTheLargestStateAndRealStatesRestore)
+{
+    auto plugin = loadPlugin (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    const auto kept = makeState (2, false, tapeStopCurve(), false, true, "Kept");
+    plugin->setState (withPluginTree (plugin->getState(), withMarker (kept)));
+    ASSERT_TRUE (waitForSavedTree (*plugin, kept));
+
+    const auto wanted = makeState (1, false, Model::Curve(), true, false, "From The Project");
+    const auto component = componentBytesOf (componentStateOf (withPluginTree (plugin->getState(), withMarker (wanted))));
+
+    const auto& c = GetParam();
+    const auto claim = c.claimedSize == itsOwnSize ? std::optional<Steinberg::int64> ((Steinberg::int64) component.getSize())
+                                                   : c.claimedSize;
+    HostStateStream stream (c.endless ? juce::MemoryBlock() : component, c.endless, claim);
+
+    auto* icomponent = componentInterfaceOf (*plugin);
+    ASSERT_NE (icomponent, nullptr);
+    const auto result = icomponent->setState (&stream);
+
+    if (c.endless)
+    {
+        EXPECT_LE (stream.bytesHandedOut(), mostBytesReadFromALongStream);
+        EXPECT_NE (result, Steinberg::kResultOk) << "a state longer than any the plug-in takes is refused";
+        EXPECT_TRUE (pluginTreeOf (plugin->getState()).isEquivalentTo (kept));
+    }
+    else
+    {
+        EXPECT_EQ (result, Steinberg::kResultOk);
+        EXPECT_TRUE (waitForSavedTree (*plugin, wanted)) << pluginTreeOf (plugin->getState()).toXmlString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (StateRoundTrip, HostStateStreams, ::testing::ValuesIn (hostStreamCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
