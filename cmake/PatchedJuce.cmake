@@ -4,9 +4,11 @@
 # module targets (juce::juce_core, ...) are made from the copy, exactly as JUCE's own package
 # configuration makes them from the installed folder.
 #
-# The copy is made again whenever a patch file changes. Each patch names the JUCE version it
-# was written against; with another JUCE the configure step stops, so a newer JUCE that has
-# mended the faults is not patched by accident (drop the patch then).
+# One numbered patch file per mend, each saying what it mends, why, and which JUCE files it
+# touches, so a mend can be dropped alone once the JUCE in use has it. The copy is made again
+# whenever a patch file changes. The patches are written against JUCE 7.0.5; with another JUCE
+# the configure step stops, so a newer JUCE that has mended a fault is not patched by accident
+# (drop that patch then).
 
 set(OSTREL_JUCE_VERSION 7.0.5)
 
@@ -36,8 +38,20 @@ endif()
 option(OSTREL_PATCH_JUCE "Apply patches/juce/ to the build tree's copy of JUCE" ON)
 set(_ostrel_juce_patches)
 if(OSTREL_PATCH_JUCE)
-    set(_ostrel_juce_patches
-        "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/juce-7.0.5-mends.patch")
+    set(_ostrel_juce_patch_names
+        01-vst3-input-mapping-by-reference.patch
+        02-parameter-listener-lock-only-with-listeners.patch
+        03-vst3-own-bypass-not-listened.patch
+        04-vst3-optional-callback-lock.patch
+        05-vst3-shared-host-run-loop.patch
+        06-linux-message-thread-waits-in-poll.patch
+        07-linux-vblank-timer-sleeps-when-idle.patch
+        08-xml-hex-reference-at-end-of-text.patch
+        09-linux-xlib-queued-events.patch
+        10-linux-embedded-key-forwarding.patch)
+    foreach(_name IN LISTS _ostrel_juce_patch_names)
+        list(APPEND _ostrel_juce_patches "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/${_name}")
+    endforeach()
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_ostrel_juce_patches})
 
