@@ -48,7 +48,8 @@ if(OSTREL_PATCH_JUCE)
         07-linux-vblank-timer-sleeps-when-idle.patch
         08-xml-hex-reference-at-end-of-text.patch
         09-linux-xlib-queued-events.patch
-        10-linux-embedded-key-forwarding.patch)
+        10-linux-embedded-key-forwarding.patch
+        11-linux-plugin-x-errors-stay-with-plugin.patch)
     foreach(_name IN LISTS _ostrel_juce_patch_names)
         list(APPEND _ostrel_juce_patches "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/${_name}")
     endforeach()
