@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkgconf ccache
           libxcursor-dev libxrender-dev libxinerama-dev libxrandr-dev
           libwebp-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
           xvfb xauth xdotool imagemagick x11-utils libx11-dev libxcb1-dev libxtst-dev xclip fonts-dejavu-core python3
-          openbox
+          openbox ardour
           clang-19 libclang-rt-19-dev llvm-19)
 
 missing=()
