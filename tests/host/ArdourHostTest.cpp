@@ -19,6 +19,7 @@
 #include "tools/ardourhost/ArdourSession.h"
 #include "tools/ardourhost/ArdourWindows.h"
 #include "tools/ardourhost/XDesktop.h"
+#include "tests/support/ScreenPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
     using Pixels = XDesktop::Pixels;
+    using ScreenPictures::samePicture;
 
     constexpr int startTimeoutMs = 180000;   // Ardour's start on a busy machine
     constexpr int windowTimeoutMs = 20000;
@@ -57,10 +59,6 @@ namespace
     constexpr int infobarX = 100, infobarY = 417 + 14;
     constexpr std::uint32_t infobarColour = 0xff1f1f1fu;
 
-    // Two pictures of the editor count as the same when at most this many pixels differ: a
-    // button drawn again after the pointer left it may differ in a few edge pixels, while a
-    // preset or a button state changes thousands.
-    constexpr int mostPixelsDifferingInTheSamePicture = 150;
     // A picture has settled when it has not changed for this long (longer than the editor's
     // slowest poll at rest, 100 ms).
     constexpr int settledForMs = 300;
@@ -187,21 +185,6 @@ protected:
     {
         const auto view = windows->findPluginView (viewWidth, viewHeight);
         return view.width == viewWidth ? desktop->capture (view) : Pixels {};
-    }
-
-    static size_t countDifferingPixels (const Pixels& a, const Pixels& b)
-    {
-        if (a.size() != b.size())
-            return std::max (a.size(), b.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            differing += a[i] != b[i] ? 1 : 0;
-        return differing;
-    }
-
-    static bool samePicture (const Pixels& a, const Pixels& b)
-    {
-        return ! a.empty() && countDifferingPixels (a, b) <= (size_t) mostPixelsDifferingInTheSamePicture;
     }
 
     static bool showsMainScreen (const Pixels& pixels)

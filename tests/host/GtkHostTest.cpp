@@ -4,7 +4,9 @@
 // every key that reaches its window around the editor back to the editor's window, as
 // GTK's plug-in socket does. Hiding and showing the editor's window (the window manager
 // destroys its frame each time) leaves the host running and the editor drawing; a key the
-// editor does not use reaches the host once and does not come round again.
+// editor does not use reaches the host once and does not come round again; a state the host
+// applies as Ardour applies a preset of its own shows in the editor, without a call back
+// into the host from inside the host's call, and undo does not bring back what was there.
 //
 // Real X input (XTest). Every wait is for a condition with a timeout: a picture on the
 // screen, a window framed or given up by the window manager, keys received by the host.
@@ -17,6 +19,7 @@
 #include "tools/barehost/SharedRunLoop.h"
 #include "tools/barehost/Vst3Instance.h"
 #include "tools/barehost/Vst3Module.h"
+#include "tests/support/ScreenPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -46,8 +50,15 @@ namespace
     constexpr int infobarX = 100, infobarY = 417 + 14;
     constexpr std::uint32_t infobarColour = 0xff1f1f1fu;
 
-    // The right preset arrow of the top bar, at scale 1.0.
+    // The right preset arrow and the fade button of the top bar, at scale 1.0.
     constexpr int presetRightArrowX = 461 + 5, presetRightArrowY = 8 + 7;
+    constexpr int fadeButtonX = 514 + 40, fadeButtonY = 4 + 12;
+    // Where the pointer rests while a picture is taken: the curve area's empty lower left
+    // corner, where nothing hovers.
+    constexpr int restX = 40, restY = 380;
+    // A picture has settled when it has not changed for this long (longer than the editor's
+    // slowest poll at rest, 100 ms).
+    constexpr auto settledFor = std::chrono::milliseconds (300);
 
     // A key that neither the editor nor the host uses. Pressed once the host has received the
     // keys under test, its arrival at the host shows that the editor has handled everything
@@ -113,6 +124,36 @@ namespace
                 return ! settled.empty();
             }, paintTimeoutMs);
             return settled;
+        }
+
+        // The editor's picture with the pointer at rest once it has stopped changing; empty
+        // on timeout.
+        Pixels settledPicture()
+        {
+            movePointerTo (restX, restY);
+            Pixels last;
+            auto unchangedSince = std::chrono::steady_clock::now();
+            const bool settled = loop.runUntil ([&]
+            {
+                auto now = frame->capture();
+                if (! showsMainScreen (now, frame->getWidth()) || now != last)
+                {
+                    last = std::move (now);
+                    unchangedSince = std::chrono::steady_clock::now();
+                    return false;
+                }
+                return std::chrono::steady_clock::now() - unchangedSince >= settledFor;
+            }, paintTimeoutMs);
+            return settled ? last : Pixels {};
+        }
+
+        bool waitForPictureOtherThan (const Pixels& previous)
+        {
+            return loop.runUntil ([&]
+            {
+                const auto now = frame->capture();
+                return showsMainScreen (now, frame->getWidth()) && ! ScreenPictures::samePicture (now, previous);
+            }, paintTimeoutMs);
         }
 
         Display* display() const { return host->get(); }
@@ -246,3 +287,38 @@ INSTANTIATE_TEST_SUITE_P (Keys, GtkHostKeys, testing::Values (
     KeysCase { "CtrlZ", { XK_Control_L, XK_z }, XK_z },
     KeysCase { "CtrlShiftZ", { XK_Control_L, XK_Shift_L, XK_z }, XK_z }),
     [] (const testing::TestParamInfo<KeysCase>& info) { return std::string (info.param.name); });
+
+TEST_F (GtkHost, AStateTheHostAppliesShowsInTheEditorAndUndoDoesNotBringBackWhatWasThere)
+{
+    // The host keeps a preset of its own: the state after the next preset.
+    click (presetRightArrowX, presetRightArrowY);
+    ASSERT_TRUE (waitForPictureOtherThan (mainScreen)) << "the click on the next-preset arrow changed nothing";
+    const auto kept = settledPicture();
+    ASSERT_FALSE (kept.empty());
+    std::vector<char> componentState, controllerState;
+    ASSERT_TRUE (instance->saveState (componentState, controllerState));
+
+    // Then another preset, and an undoable change after it.
+    click (presetRightArrowX, presetRightArrowY);
+    ASSERT_TRUE (waitForPictureOtherThan (kept)) << "the second click on the next-preset arrow changed nothing";
+    const auto otherPreset = settledPicture();
+    click (fadeButtonX, fadeButtonY);
+    ASSERT_TRUE (waitForPictureOtherThan (otherPreset)) << "the fade button changed nothing";
+    ASSERT_FALSE (settledPicture().empty());
+
+    // The host applies its preset as Ardour does. Ardour 7.3 deadlocks on a restart asked for
+    // from inside that call.
+    ASSERT_TRUE (instance->loadState (componentState, controllerState));
+    EXPECT_EQ (context.getNumRestartsInsideStateCalls(), 0)
+        << "the plug-in called back into the host from inside the host's state call";
+    const auto restored = settledPicture();
+    EXPECT_TRUE (ScreenPictures::samePicture (restored, kept)) << "the editor does not show the state the host applied";
+
+    // Undo: the editor handled it once the marker key that follows it reached the host.
+    const auto markersBefore = countReceived (KeyRelease, markerKey);
+    pressChord ({ XK_Control_L, XK_z });
+    pressChord ({ markerKey });
+    ASSERT_TRUE (waitUntilReceived (KeyRelease, markerKey, markersBefore + 1)) << "the marker key never reached the host";
+    EXPECT_TRUE (ScreenPictures::samePicture (settledPicture(), restored))
+        << "Ctrl+Z brought back what was there before the host applied its state";
+}
