@@ -5,9 +5,11 @@
 // quote or "$(...)" in an address would run as a command) and start a local executable
 // as a program; here the address is checked to be http or https and passed on as one
 // literal argument of xdg-open, whose output is discarded and which nothing of ours waits
-// for (DetachedProcess: no thread of ours outlives the call, no zombie is left).
+// for (DetachedProcess: the host is not forked, the program gets none of its descriptors,
+// no thread of ours outlives the call, no zombie is left).
 //
-// Message thread (any thread is safe, but the launch itself forks a process).
+// Message thread (any thread is safe; a launch waits a few milliseconds for a short-lived
+// starter process to exit).
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,5 @@
 #include "web/PngDecoder.h"
 
-#include "platform/InterruptibleMemoryFile.h"
-
 #include <png.h>
 #include <zlib.h>
 
@@ -124,6 +122,91 @@ namespace
         inflateEnd (&z);
         return fits;
     }
+
+    // What libpng reads from: the data in memory, and the question whether to give up,
+    // asked before every read. libpng reads a chunk's header, its data (skipped chunks and
+    // image data in pieces of a few kilobytes) and its CRC separately, so the question
+    // comes often.
+    struct Source
+    {
+        const juce::uint8* data;
+        std::size_t size;
+        std::size_t position;
+        const std::function<bool()>& shouldAbandon;
+    };
+
+    [[noreturn]] void leaveOnError (png_structp png, png_const_charp)
+    {
+        png_longjmp (png, 1);
+    }
+
+    void ignoreWarning (png_structp, png_const_charp) {}
+
+    void readFromSource (png_structp png, png_bytep destination, png_size_t wanted)
+    {
+        auto& source = *static_cast<Source*> (png_get_io_ptr (png));
+
+        if (source.shouldAbandon != nullptr && source.shouldAbandon())
+            png_error (png, "abandoned");
+        if (wanted > source.size - source.position)
+            png_error (png, "cut short");
+
+        std::memcpy (destination, source.data + source.position, wanted);
+        source.position += wanted;
+    }
+
+    // The functions below are left by a long jump on any error (libpng's, a read that is
+    // cut short or asked to give up), so nothing in them, or in what they call, has a
+    // destructor to run, and nothing they change is used after the jump.
+
+    // Reads the chunks up to the image data and asks for the pixels as JUCE keeps them: 8-bit
+    // ARGB in memory order. Every ancillary chunk but transparency (tRNS) is skipped unread:
+    // none changes how the image is drawn here, and the compressed ones (text, colour
+    // profiles) would each be inflated, however many a file carries. The number of passes
+    // (7 when interlaced), or 0 when the header is refused.
+    int readHeader (png_structp png, png_infop info, int maxSide)
+    {
+        if (setjmp (png_jmpbuf (png)) != 0)
+            return 0;
+
+        png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        png_set_user_limits (png, (png_uint_32) maxSide, (png_uint_32) maxSide);
+        png_read_info (png, info);
+
+        const auto colourType = png_get_color_type (png, info);
+        png_set_strip_16 (png);
+        png_set_expand (png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+        if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb (png);
+        png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);  // where there is none yet
+       #if JUCE_LITTLE_ENDIAN
+        png_set_bgr (png);         // B, G, R, A
+       #else
+        png_set_swap_alpha (png);  // A, R, G, B
+       #endif
+        const int passes = png_set_interlace_handling (png);
+        png_read_update_info (png, info);
+
+        if (png_get_rowbytes (png, info) != (png_size_t) png_get_image_width (png, info) * 4)
+            return 0;
+        return passes;
+    }
+
+    void readAllRows (png_structp png, juce::Image::BitmapData& pixels, int passes)
+    {
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = 0; y < pixels.height; ++y)
+                png_read_row (png, pixels.getLinePointer (y), nullptr);
+    }
+
+    bool readRows (png_structp png, juce::Image::BitmapData& pixels, int passes)
+    {
+        if (setjmp (png_jmpbuf (png)) != 0)
+            return false;
+
+        readAllRows (png, pixels, passes);
+        return true;
+    }
 }
 
 juce::Image PngDecoder::decode (const void* data, std::size_t size, int maxSide, const std::function<bool()>& shouldAbandon)
@@ -133,50 +216,50 @@ juce::Image PngDecoder::decode (const void* data, std::size_t size, int maxSide,
     if (data == nullptr)
         return {};
 
-    // libpng reads through this stream, so it gives up at its next read once asked to.
-    InterruptibleMemoryFile file (data, size, shouldAbandon);
+    Source source { static_cast<const juce::uint8*> (data), size, 0, shouldAbandon };
 
-    png_image png {};
-    png.version = PNG_IMAGE_VERSION;
+    png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
+    png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
+    const auto destroy = [&png, &info] { png_destroy_read_struct (&png, &info, nullptr); };
 
-    const auto began = file.get() != nullptr ? png_image_begin_read_from_stdio (&png, file.get())
-                                             : png_image_begin_read_from_memory (&png, data, size);
-    if (began == 0)
+    if (info == nullptr)
+    {
+        destroy();
         return {};
+    }
 
-    if (png.width == 0 || png.height == 0 || png.width > (png_uint_32) maxSide || png.height > (png_uint_32) maxSide
+    png_set_read_fn (png, &source, readFromSource);
+
+    const int passes = readHeader (png, info, maxSide);
+    const auto width = (int) png_get_image_width (png, info);
+    const auto height = (int) png_get_image_height (png, info);
+
+    if (passes <= 0 || width <= 0 || height <= 0 || width > maxSide || height > maxSide
         || ! imageDataFitsTheImage (static_cast<const juce::uint8*> (data), size, shouldAbandon)
         || abandoned())
     {
-        png_image_free (&png);
+        destroy();
         return {};
     }
 
-    // JUCE's ARGB pixels lie in memory as B, G, R, A on little-endian machines.
-   #if JUCE_LITTLE_ENDIAN
-    png.format = PNG_FORMAT_BGRA;
-   #else
-    png.format = PNG_FORMAT_ARGB;
-   #endif
-
-    juce::Image image (juce::Image::ARGB, (int) png.width, (int) png.height, false);
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-    if (pixels.pixelStride != 4
-        || png_image_finish_read (&png, nullptr, pixels.data, (png_int_32) pixels.lineStride, nullptr) == 0)
+    juce::Image image (juce::Image::ARGB, width, height, false);
     {
-        png_image_free (&png);
-        return {};
-    }
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const bool read = pixels.pixelStride == 4 && readRows (png, pixels, passes);
+        destroy();
 
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        if (abandoned())
+        if (! read)
             return {};
 
-        auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-        for (int x = 0; x < image.getWidth(); ++x)
-            line[x].premultiply();
+        for (int y = 0; y < height; ++y)
+        {
+            if (abandoned())
+                return {};
+
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+            for (int x = 0; x < width; ++x)
+                line[x].premultiply();
+        }
     }
 
     return image;

@@ -45,7 +45,7 @@ juce::Image WebPImageFormat::decode (const void* data, std::size_t size, const s
         || width <= 0 || height <= 0 || abandoned())
         return {};
 
-    const auto groups = WebPPrefixGroupCounter::readMostGroups (data, size);
+    const auto groups = WebPPrefixGroupCounter::readMostGroups (data, size, shouldAbandon);
     if (groups < 0 || groups > maxPrefixCodeGroups || abandoned())
         return {};
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -42,12 +43,28 @@ namespace
             return (std::uint32_t) ((window >> shift) & ((1u << count) - 1));
         }
 
+        std::uint64_t bitsRead() const { return position; }
+
         bool pastTheEnd = false;
 
     private:
         const std::uint8_t* data;
         std::size_t size;
         std::uint64_t position = 0;
+    };
+
+    // Asks whether to give up once every checkInterval steps of a long loop.
+    class AbandonPoll
+    {
+    public:
+        explicit AbandonPoll (const std::function<bool()>& check) : shouldAbandon (check) {}
+
+        bool step() { return ++steps % checkInterval == 0 && shouldAbandon != nullptr && shouldAbandon(); }
+
+    private:
+        static constexpr std::uint32_t checkInterval = 1 << 16;
+        const std::function<bool()>& shouldAbandon;
+        std::uint32_t steps = 0;
     };
 
     // A canonical prefix code, decoded bit by bit.
@@ -201,7 +218,11 @@ namespace
 
     // Reads an entropy-coded image that has one group of codes (a transform's data or the
     // entropy image), keeping the largest group number (red << 8 | green) of its literals.
-    bool readSubImage (BitReader& bits, int width, int height, int& largestLiteralGroup)
+    //
+    // The work is bounded by the bits read, not by the pixels: a step that reads no bits at
+    // all (every code it uses has one symbol) repeats itself unchanged up to the end of the
+    // image, so it is settled at once instead of being taken again for each pixel.
+    bool readSubImage (BitReader& bits, AbandonPoll& poll, int width, int height, int& largestLiteralGroup)
     {
         int cacheBits = 0;
         if (bits.read (1) != 0)
@@ -220,7 +241,12 @@ namespace
         const auto pixels = (std::uint64_t) width * (std::uint64_t) height;
         for (std::uint64_t at = 0; at < pixels && ! bits.pastTheEnd;)
         {
+            if (poll.step())
+                return false;
+
+            const auto bitsBefore = bits.bitsRead();
             const int symbol = green.read (bits);
+            std::uint64_t advance = 1;
 
             if (symbol < literalCodes)
             {
@@ -228,20 +254,26 @@ namespace
                 blue.read (bits);
                 alpha.read (bits);
                 largestLiteralGroup = std::max (largestLiteralGroup, (r << 8) | symbol);
-                ++at;
             }
             else if (symbol < literalCodes + lengthCodes)
             {
                 // A copy of earlier pixels: only how many, and the bits its distance takes.
-                const auto length = readCopyValue (symbol - literalCodes, bits);
+                advance = readCopyValue (symbol - literalCodes, bits);
                 readCopyValue (distance.read (bits), bits);
-                if (length > pixels - at)
+                if (advance > pixels - at)
                     return false;
-                at += length;
             }
-            else
+            // else a colour-cache hit: one pixel
+
+            at += advance;
+
+            if (bits.bitsRead() == bitsBefore)
             {
-                ++at;  // a colour-cache hit
+                // The same step again for every pixel left; libwebp refuses a copy that
+                // runs past the end.
+                if ((pixels - at) % advance != 0)
+                    return false;
+                at = pixels;
             }
         }
 
@@ -250,7 +282,7 @@ namespace
 
     // Reads an image stream (a lossless image after its header, or a lossless alpha plane)
     // as far as its prefix-code groups: the number of groups libwebp reads next, at most.
-    int readGroups (BitReader& bits, int width, int height)
+    int readGroups (BitReader& bits, AbandonPoll& poll, int width, int height)
     {
         if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
             return -1;
@@ -269,14 +301,14 @@ namespace
             if (type == 0 || type == 1)  // predictor, cross-colour: a sub-image per tile
             {
                 const int tileBits = (int) bits.read (3) + 2;
-                if (! readSubImage (bits, subSample (codedWidth, tileBits), subSample (height, tileBits), ignored))
+                if (! readSubImage (bits, poll, subSample (codedWidth, tileBits), subSample (height, tileBits), ignored))
                     return -1;
             }
             else if (type == 3)  // colour indexing: a palette, pixels bundled when it is small
             {
                 const int colours = (int) bits.read (8) + 1;
                 const int bundleBits = colours > 16 ? 0 : colours > 4 ? 1 : colours > 2 ? 2 : 3;
-                if (! readSubImage (bits, colours, 1, ignored))
+                if (! readSubImage (bits, poll, colours, 1, ignored))
                     return -1;
                 codedWidth = subSample (codedWidth, bundleBits);
             }
@@ -294,7 +326,7 @@ namespace
 
         const int tileBits = (int) bits.read (3) + 2;
         int largestGroup = 0;
-        if (! readSubImage (bits, subSample (codedWidth, tileBits), subSample (height, tileBits), largestGroup))
+        if (! readSubImage (bits, poll, subSample (codedWidth, tileBits), subSample (height, tileBits), largestGroup))
             return -1;
         return largestGroup + 1;
     }
@@ -308,56 +340,81 @@ namespace
     }
 }
 
-int WebPPrefixGroupCounter::readMostGroups (const void* data, std::size_t size)
+int WebPPrefixGroupCounter::readMostGroups (const void* data, std::size_t size, const std::function<bool()>& shouldAbandon)
 {
     const auto* bytes = static_cast<const std::uint8_t*> (data);
     if (data == nullptr || size < 12 || std::memcmp (bytes, "RIFF", 4) != 0 || std::memcmp (bytes + 8, "WEBP", 4) != 0)
         return 0;
 
-    // The chunks up to the image's own, as libwebp walks them: the canvas (VP8X), alpha
-    // planes (ALPH) and the lossless image (VP8L).
-    int most = 0;
-    int canvasWidth = 0, canvasHeight = 0;
-
-    for (std::size_t pos = 12; size - pos >= 8;)
+    AbandonPoll poll (shouldAbandon);
+    const auto chunkAt = [bytes, size] (std::size_t pos)
     {
-        const auto* tag = bytes + pos;
+        struct Chunk { const std::uint8_t* tag; const std::uint8_t* payload; std::size_t length, available; };
         const auto length = (std::size_t) littleEndian (bytes + pos + 4, 4);
-        const auto* payload = bytes + pos + 8;
-        const auto available = std::min (length, size - pos - 8);
-        int groups = 0;
+        return Chunk { bytes + pos, bytes + pos + 8, length, std::min (length, size - pos - 8) };
+    };
+    const auto is = [] (const std::uint8_t* tag, const char* name) { return std::memcmp (tag, name, 4) == 0; };
 
-        if (std::memcmp (tag, "VP8X", 4) == 0 && available >= 10)
-        {
-            canvasWidth = 1 + (int) littleEndian (payload + 4, 3);
-            canvasHeight = 1 + (int) littleEndian (payload + 7, 3);
-        }
-        else if (std::memcmp (tag, "ALPH", 4) == 0 && available >= 1 && (payload[0] & 3) == 1 && canvasWidth > 0)
-        {
-            BitReader bits (payload + 1, available - 1);
-            groups = readGroups (bits, canvasWidth, canvasHeight);
-        }
-        else if (std::memcmp (tag, "VP8L", 4) == 0)
-        {
-            BitReader bits (payload, available);
-            const bool signature = bits.read (8) == 0x2f;
-            const int width = (int) bits.read (14) + 1;
-            const int height = (int) bits.read (14) + 1;
-            bits.read (1);  // alpha used
-            const bool version0 = bits.read (3) == 0;
-            groups = signature && version0 && ! bits.pastTheEnd ? readGroups (bits, width, height) : -1;
-        }
+    const auto readLossless = [&poll] (const std::uint8_t* payload, std::size_t available)
+    {
+        BitReader bits (payload, available);
+        const bool signature = bits.read (8) == 0x2f;
+        const int width = (int) bits.read (14) + 1;
+        const int height = (int) bits.read (14) + 1;
+        bits.read (1);  // alpha used
+        const bool version0 = bits.read (3) == 0;
+        return signature && version0 && ! bits.pastTheEnd ? readGroups (bits, poll, width, height) : -1;
+    };
 
-        if (groups < 0)
+    if (size - 12 < 8)
+        return 0;
+
+    // libwebp decodes one image: a lossless one (VP8L) right after the RIFF header, or the
+    // image chunk after the canvas (VP8X) and the chunks between, with the alpha plane of the
+    // last alpha chunk (ALPH) among these when the image is lossy (VP8); any other alpha
+    // chunk is skipped unread.
+    const auto first = chunkAt (12);
+    if (is (first.tag, "VP8L"))
+        return readLossless (first.payload, first.available);
+    if (! is (first.tag, "VP8X") || first.length != 10 || first.available < 10)
+        return 0;
+
+    const int canvasWidth = 1 + (int) littleEndian (first.payload + 4, 3);
+    const int canvasHeight = 1 + (int) littleEndian (first.payload + 7, 3);
+    const std::uint8_t* alphaPlane = nullptr;
+    std::size_t alphaBytes = 0;
+
+    for (std::size_t pos = 12 + 8 + 10; size - pos >= 8;)
+    {
+        if (poll.step())
             return -1;
-        most = std::max (most, groups);
 
-        if (std::memcmp (tag, "VP8 ", 4) == 0 || std::memcmp (tag, "VP8L", 4) == 0 || available < length)
-            break;
-        pos += 8 + length + (length & 1);
+        const auto chunk = chunkAt (pos);
+
+        if (is (chunk.tag, "VP8L"))
+            return readLossless (chunk.payload, chunk.available);
+
+        if (is (chunk.tag, "VP8 "))
+        {
+            if (alphaPlane == nullptr || alphaBytes < 1 || (alphaPlane[0] & 3) != 1)  // none, or not lossless
+                return 0;
+            BitReader bits (alphaPlane + 1, alphaBytes - 1);
+            return readGroups (bits, poll, canvasWidth, canvasHeight);
+        }
+
+        if (chunk.available < chunk.length)
+            break;  // cut short before the image: libwebp decodes nothing
+
+        if (is (chunk.tag, "ALPH"))
+        {
+            alphaPlane = chunk.payload;
+            alphaBytes = chunk.length;
+        }
+
+        pos += 8 + chunk.length + (chunk.length & 1);
         if (pos > size)
             break;
     }
 
-    return most;
+    return 0;
 }

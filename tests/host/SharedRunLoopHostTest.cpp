@@ -75,13 +75,26 @@ namespace
         return 0;
     }
 
-    // How often the threads of this process have gone to sleep of their own accord (waited,
-    // slept, blocked): each is a wake-up later.
-    long long countProcessWaits()
+    std::string readThreadName (const std::string& threadId)
     {
+        std::ifstream comm ("/proc/self/task/" + threadId + "/comm");
+        std::string name;
+        std::getline (comm, name);
+        return name;
+    }
+
+    // How often the plug-in's message threads have gone to sleep of their own accord (waited,
+    // slept, blocked): each is a wake-up later. Every thread of this process but two: the
+    // host's own (the main thread, which runs the host's loop), and JUCE's timer thread, which
+    // wakes for every timer that is due and waits for each callback to run (a few waits per
+    // timer tick, more when the machine is busy), whatever the message thread does.
+    long long countMessageThreadWaits()
+    {
+        const auto hostThread = std::to_string (::getpid());
         long long total = 0;
         for (const auto& thread : listThreads())
-            total += readStatusField (thread, "voluntary_ctxt_switches");
+            if (thread != hostThread && readThreadName (thread) != "JUCE Timer")
+                total += readStatusField (thread, "voluntary_ctxt_switches");
         return total;
     }
 
@@ -285,15 +298,15 @@ TEST_F (SharedRunLoopHost, ThePluginsOwnMessageThreadSleepsUntilThereIsWork)
     ASSERT_NE (addInstance(), nullptr);
 
     // A thread that polls and sleeps a millisecond goes to sleep hundreds of times in half a
-    // second, however busy the machine; threads that wait for work go to sleep once per
+    // second, however busy the machine; a thread that waits for work goes to sleep once per
     // message (the plug-in's timers post a few dozen in that time).
     constexpr int windowMs = 500;
-    constexpr long long mostWaits = 200;
+    constexpr long long mostWaits = 150;
 
-    const auto before = countProcessWaits();
+    const auto before = countMessageThreadWaits();
     loop.runFor (windowMs);
-    const auto waits = countProcessWaits() - before;
+    const auto waits = countMessageThreadWaits() - before;
 
-    EXPECT_LT (waits, mostWaits) << "the plug-in's threads went to sleep " << waits << " times in "
+    EXPECT_LT (waits, mostWaits) << "the plug-in's message thread went to sleep " << waits << " times in "
                                  << windowMs << " ms with nothing to do";
 }

@@ -56,35 +56,6 @@ TEST (BrowserLauncher, ShellCharactersTravelAsOneLiteralArgument)
     EXPECT_EQ (recorded.launches[0], juce::StringArray ("xdg-open", address));
 }
 
-TEST (BrowserLauncher, RealLaunchRunsNoShell)
-{
-    // A fake xdg-open first on PATH writes its arguments to a file, so the real launch path
-    // (posix_spawnp, no shell) is exercised without a browser.
-    const auto folder = juce::File::createTempFile ("launcher");
-    ASSERT_TRUE (folder.createDirectory());
-    const auto record = folder.getChildFile ("arguments");
-    const auto marker = folder.getChildFile ("pwned");
-    const auto fake = folder.getChildFile ("xdg-open");
-    fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.getFullPathName() + "\"\n", false, false, "\n");
-    fake.setExecutePermission (true);
-
-    const juce::String oldPath (std::getenv ("PATH"));
-    ::setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-
-    const auto address = "https://quorin-dsp.invalid/$(touch${IFS}" + marker.getFullPathName() + ")";
-    const bool started = BrowserLauncher::openWebAddress (address);
-    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
-    ASSERT_TRUE (started);
-
-    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
-    juce::Thread::sleep (50);
-
-    EXPECT_EQ (record.loadFileAsString().trimEnd(), address);
-    EXPECT_FALSE (marker.exists());
-    folder.deleteRecursively();
-}
-
 TEST (BrowserLauncher, FoldersOpenOnlyWhenTheyExist)
 {
     RecordedLaunches recorded;

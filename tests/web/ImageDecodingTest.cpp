@@ -3,9 +3,11 @@
 #include "web/WebPImageFormat.h"
 
 #include "support/PeakMemory.h"
+#include "support/SamePixels.h"
 #include "TestImages.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <iostream>
@@ -105,54 +107,115 @@ TEST (ImageDecoding, ADecodeAtTheSideLimitStaysSmall)
     }
 }
 
-// Small files that make a decoder work far longer than their size suggests, each within
-// the side limit and the download cap.
-TEST (ImageDecoding, DecodingBombsAreRefusedQuickly)
+namespace
 {
-    constexpr double refusedWithinMs = 2000.0;
-    const int side = AsyncImageFetcher::maxImageSide;
-    const auto progressive = TestImages::encodeProgressiveJpeg (juce::Image (juce::Image::RGB, side, side, true));
-
-    const struct { const char* what; juce::MemoryBlock file; } bombs[] = {
-        { "JPEG with 10,000 empty scans", TestImages::jpegWithEmptyScans (progressive, 10000) },
-        { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20) },
-        { "GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (side, side, 8000000) },
-        { "1 x 1 GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (1, 1, 8000000) },
-        { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536) },
+    // Small files that make a decoder work (or allocate) far longer than their size
+    // suggests, each within the side limit and the download cap. Some hide the work in
+    // parts that are never drawn (text, spare alpha planes): those decode.
+    struct Bomb
+    {
+        const char* what;
+        juce::MemoryBlock file;
+        int decodedSide;  // 0: refused
     };
 
-    for (const auto& bomb : bombs)
+    const std::vector<Bomb>& decodingBombs()
+    {
+        static const auto bombs = []
+        {
+            const int side = AsyncImageFetcher::maxImageSide;
+            const auto progressive = TestImages::encodeProgressiveJpeg (juce::Image (juce::Image::RGB, side, side, true));
+            // Half the side keeps what libwebp really decodes (one plane, a quarter of the
+            // pixels) small; four times as many chunks keep reading every plane as much work.
+            const int alphaSide = side / 2;
+            const auto spareAlphaPlanes = std::vector<juce::MemoryBlock> (72000, TestImages::webpOfOneSymbolCodes (alphaSide, alphaSide));
+
+            return std::vector<Bomb> {
+                { "JPEG with 10,000 empty scans", TestImages::jpegWithEmptyScans (progressive, 10000), 0 },
+                { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20), 0 },
+                { "PNG with 1,000 zTXt chunks inflating to 8 MiB each", TestImages::pngWithCompressedText (8, 8, 1000, 8 << 20, false), 8 },
+                { "PNG with 20 iTXt chunks inflating to 7 MiB each", TestImages::pngWithCompressedText (8, 8, 20, 7 << 20, true), 8 },
+                { "GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (side, side, 8000000), 0 },
+                { "1 x 1 GIF of 8 MB of clear codes", TestImages::gifOfClearCodes (1, 1, 8000000), 0 },
+                { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536), 0 },
+                { "WebP with its alpha plane in 72,000 chunks", TestImages::webpWithAlphaPlanes (alphaSide, alphaSide, spareAlphaPlanes), alphaSide },
+            };
+        }();
+        return bombs;
+    }
+
+    ::testing::AssertionResult hasTheOutcome (const juce::Image& image, const Bomb& bomb)
+    {
+        if (bomb.decodedSide == 0)
+            return image.isValid() ? ::testing::AssertionFailure() << "decoded, not refused" : ::testing::AssertionSuccess();
+
+        if (image.getBounds() != juce::Rectangle<int> (0, 0, bomb.decodedSide, bomb.decodedSide))
+            return ::testing::AssertionFailure() << "decoded to " << image.getBounds().toString();
+        return ::testing::AssertionSuccess();
+    }
+
+    double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
+}
+
+TEST (ImageDecoding, DecodingBombsEndQuickly)
+{
+    constexpr double endedWithinMs = 2000.0;
+
+    for (const auto& bomb : decodingBombs())
     {
         ASSERT_LE ((juce::int64) bomb.file.getSize(), AsyncImageFetcher::maxImageBytes) << bomb.what;
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto image = AsyncImageFetcher::decodeImage (bomb.file);
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        const auto elapsed = millisecondsSince (start);
 
-        EXPECT_FALSE (image.isValid()) << bomb.what;
-        EXPECT_LT (elapsed, refusedWithinMs) << bomb.what;
-        std::cout << bomb.what << " (" << bomb.file.getSize() << " bytes): refused in " << elapsed << " ms\n";
+        EXPECT_TRUE (hasTheOutcome (image, bomb)) << bomb.what;
+        EXPECT_LT (elapsed, endedWithinMs) << bomb.what;
+        std::cout << bomb.what << " (" << bomb.file.getSize() << " bytes): " << (image.isValid() ? "decoded" : "refused")
+                  << " in " << elapsed << " ms\n";
     }
 }
 
-// Refusing a bomb must not cost what decoding it would.
+// Refusing a bomb, or decoding what it hides the work behind, must not cost what its
+// work would.
 TEST (ImageDecoding, DecodingBombsStayWithinTheMemoryBudget)
 {
     constexpr double budgetMegabytes = 100.0;
-    const int side = AsyncImageFetcher::maxImageSide;
 
-    const struct { const char* what; juce::MemoryBlock file; } bombs[] = {
-        { "PNG whose data inflates to 7.5 GiB", TestImages::pngInflatingTo (side, side, (juce::int64) 7680 << 20) },
-        { "WebP naming 65,536 groups of prefix codes", TestImages::webpNamingPrefixGroups (1024, 1024, 65536) },
-    };
-
-    for (const auto& bomb : bombs)
+    for (const auto& bomb : decodingBombs())
     {
         PeakMemory peak;
         ASSERT_TRUE (peak.isAvailable());
-        EXPECT_FALSE (AsyncImageFetcher::decodeImage (bomb.file).isValid()) << bomb.what;
+        EXPECT_TRUE (hasTheOutcome (AsyncImageFetcher::decodeImage (bomb.file), bomb)) << bomb.what;
         EXPECT_LT (peak.riseInMegabytes(), budgetMegabytes) << bomb.what;
         std::cout << bomb.what << ": peak " << peak.riseInMegabytes() << " MB above the baseline\n";
+    }
+}
+
+// The fetcher's thread asks the decode to give up when the editor closes; the worker must
+// then end soon, whatever it was decoding (the keeper waits at most five seconds for it
+// when the plug-in unloads).
+TEST (ImageDecoding, ADecodingBombAskedToGiveUpEndsSoonAfter)
+{
+    constexpr double askedAfterMs = 100.0, endedWithinMs = 1000.0;
+
+    for (const auto& bomb : decodingBombs())
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        bool asked = false;
+        const auto image = AsyncImageFetcher::decodeImage (bomb.file, [&]
+        {
+            asked = asked || millisecondsSince (start) >= askedAfterMs;
+            return asked;
+        });
+        const auto elapsed = millisecondsSince (start);
+
+        EXPECT_LT (elapsed, askedAfterMs + endedWithinMs) << bomb.what;
+        if (asked)
+        {
+            EXPECT_FALSE (image.isValid()) << bomb.what;
+        }
+        std::cout << bomb.what << ": " << (asked ? "gave up" : "ended before being asked") << " after " << elapsed << " ms\n";
     }
 }
 
@@ -213,8 +276,12 @@ TEST (ImageDecoding, DamagedFilesNeverCrashTheDecoders)
     originals.push_back (TestImages::jpegWithEmptyScans (TestImages::encodeProgressiveJpeg (picture), 5));
     originals.push_back (TestImages::jpegWithEmptyScans (TestImages::encodeProgressiveJpeg (picture), 150));
     originals.push_back (TestImages::pngInflatingTo (24, 16, 4 << 20));
+    originals.push_back (TestImages::pngWithCompressedText (24, 16, 3, 1 << 20, false));
+    originals.push_back (TestImages::pngWithCompressedText (24, 16, 3, 1 << 20, true));
     originals.push_back (TestImages::gifOfClearCodes (24, 16, 2000));
     originals.push_back (TestImages::webpNamingPrefixGroups (256, 256, 300));
+    originals.push_back (TestImages::webpWithAlphaPlanes (24, 16, { TestImages::webpOfOneSymbolCodes (24, 16),
+                                                                    TestImages::encodeWebPLossless (translucent, 9) }));
     originals.push_back (TestImages::encodeWebPLossless (picture, 9));
     originals.push_back (TestImages::encodeWebPLossy (translucent));
 
@@ -240,6 +307,71 @@ TEST (ImageDecoding, DamagedFilesNeverCrashTheDecoders)
             }
         }
     }
+}
+
+namespace
+{
+    // A picture in stripes of the given colours, of a size that leaves partial bytes at the
+    // end of packed rows and partial blocks in every interlace pass.
+    juce::Image stripesOf (std::initializer_list<juce::uint32> colours)
+    {
+        const std::vector<juce::uint32> list (colours);
+        juce::Image image (juce::Image::ARGB, 13, 11, true);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour (list[(size_t) (x / 3 + y) % list.size()]));
+        return image;
+    }
+
+    // What a decoder makes of the (straight) colours the picture gives an encoder: JUCE
+    // keeps pixels premultiplied, and a translucent one does not come back exactly.
+    juce::Image asDecoded (const juce::Image& picture)
+    {
+        juce::Image image (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, picture.getPixelAt (x, y));
+        return image;
+    }
+}
+
+TEST (PngDecoder, DecodesEveryColourTypeAndBitDepthPlainOrInterlaced)
+{
+    const auto blackAndWhite = stripesOf ({ 0xff000000, 0xffffffff });
+    const auto greys = stripesOf ({ 0xff000000, 0xff555555, 0xffaaaaaa, 0xffffffff });
+    const auto translucentGreys = stripesOf ({ 0xff000000, 0x80555555, 0x40aaaaaa, 0x00000000 });
+    const auto colours = stripesOf ({ 0xff000000, 0xffffffff, 0xffff0000, 0xff0000ff, 0xff20c040 });
+    const auto translucentColours = stripesOf ({ 0xff000000, 0x80ff0000, 0x200000ff, 0x00000000, 0xc020c040 });
+    const auto greysAndHoles = stripesOf ({ 0xffffffff, 0xff555555, 0x00000000 });
+    const auto coloursAndHoles = stripesOf ({ 0xffffffff, 0xffff0000, 0x00000000, 0xff20c040 });
+
+    const struct { const char* what; int colourType, bitDepth; const juce::Image& picture; } cases[] = {
+        { "grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1, blackAndWhite },
+        { "grey, 2 bits", PNG_COLOR_TYPE_GRAY, 2, greys },
+        { "grey, 4 bits", PNG_COLOR_TYPE_GRAY, 4, greys },
+        { "grey, 8 bits", PNG_COLOR_TYPE_GRAY, 8, greys },
+        { "grey, 16 bits", PNG_COLOR_TYPE_GRAY, 16, greys },
+        { "grey, 2 bits, with a transparent grey", PNG_COLOR_TYPE_GRAY, 2, greysAndHoles },
+        { "grey, 16 bits, with a transparent grey", PNG_COLOR_TYPE_GRAY, 16, greysAndHoles },
+        { "grey and alpha, 8 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 8, translucentGreys },
+        { "grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16, translucentGreys },
+        { "RGB, 8 bits", PNG_COLOR_TYPE_RGB, 8, colours },
+        { "RGB, 16 bits", PNG_COLOR_TYPE_RGB, 16, colours },
+        { "RGB, 8 bits, with a transparent colour", PNG_COLOR_TYPE_RGB, 8, coloursAndHoles },
+        { "RGB, 16 bits, with a transparent colour", PNG_COLOR_TYPE_RGB, 16, coloursAndHoles },
+        { "RGBA, 8 bits", PNG_COLOR_TYPE_RGB_ALPHA, 8, translucentColours },
+        { "RGBA, 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16, translucentColours },
+        { "palette, 4 bits, with transparency", PNG_COLOR_TYPE_PALETTE, 4, translucentColours },
+        { "palette, 8 bits", PNG_COLOR_TYPE_PALETTE, 8, colours },
+    };
+
+    for (const auto& c : cases)
+        for (const bool interlaced : { false, true })
+        {
+            const auto file = TestImages::encodePngAs (c.picture, c.colourType, c.bitDepth, interlaced);
+            EXPECT_TRUE (samePixels (AsyncImageFetcher::decodeImage (file), asDecoded (c.picture)))
+                << c.what << (interlaced ? ", interlaced" : "");
+        }
 }
 
 TEST (WebPImageFormat, DecodesTranslucentPixelsPremultiplied)

@@ -2,8 +2,11 @@
 
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
+#include <png.h>
 #include <vector>
 #include <zlib.h>
 
@@ -109,6 +112,101 @@ juce::MemoryBlock TestImages::encodePng (const juce::Image& image)
 {
     juce::MemoryOutputStream out;
     juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock TestImages::encodePngAs (const juce::Image& picture, int colourType, int bitDepth, bool interlaced)
+{
+    // Test data only: libpng's default error handler ends the process through abort, which
+    // is the right outcome for a broken encoder in a test.
+    juce::MemoryOutputStream out;
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct (png);
+    png_set_write_fn (png, &out,
+                      [] (png_structp p, png_bytep data, png_size_t size)
+                      { static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (p))->write (data, size); },
+                      nullptr);
+
+    const int width = picture.getWidth(), height = picture.getHeight();
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, bitDepth, colourType,
+                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+
+    // A palette of the picture's colours in the order met, alpha in a tRNS chunk.
+    std::vector<juce::Colour> palette;
+    const auto indexOf = [&palette] (juce::Colour c)
+    {
+        const auto found = std::find (palette.begin(), palette.end(), c);
+        return (int) (found - palette.begin());
+    };
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (indexOf (picture.getPixelAt (x, y)) == (int) palette.size())
+                    palette.push_back (picture.getPixelAt (x, y));
+
+        std::vector<png_color> colours;
+        std::vector<png_byte> alphas;
+        for (const auto& c : palette)
+        {
+            colours.push_back ({ c.getRed(), c.getGreen(), c.getBlue() });
+            alphas.push_back (c.getAlpha());
+        }
+        png_set_PLTE (png, info, colours.data(), (int) colours.size());
+        png_set_tRNS (png, info, alphas.data(), (int) alphas.size(), nullptr);
+    }
+    else if ((colourType & PNG_COLOR_MASK_ALPHA) == 0)
+    {
+        // Fully transparent pixels (black once written) through a transparent colour.
+        bool anyTransparent = false;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                anyTransparent = anyTransparent || picture.getPixelAt (x, y).getAlpha() == 0;
+
+        png_color_16 black {};
+        if (anyTransparent)
+            png_set_tRNS (png, info, nullptr, 0, &black);
+    }
+    png_write_info (png, info);
+
+    // Each sample as bitDepth bits, most significant first; a 16-bit sample is v * 257, so
+    // its high byte is v.
+    const auto writeRow = [&] (int y, std::vector<png_byte>& row)
+    {
+        std::fill (row.begin(), row.end(), 0);
+        size_t bit = 0;
+        const auto put = [&] (int v)
+        {
+            const int sample = bitDepth == 16 ? v * 257 : v >> (8 - bitDepth);
+            for (int b = bitDepth; --b >= 0; ++bit)
+                if (((sample >> b) & 1) != 0)
+                    row[bit / 8] = (png_byte) (row[bit / 8] | (0x80 >> (bit % 8)));
+        };
+
+        for (int x = 0; x < width; ++x)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            switch (colourType)
+            {
+                case PNG_COLOR_TYPE_PALETTE:    put (indexOf (c) << (8 - bitDepth)); break;
+                case PNG_COLOR_TYPE_GRAY:       put (c.getGreen()); break;
+                case PNG_COLOR_TYPE_GRAY_ALPHA: put (c.getGreen()); put (c.getAlpha()); break;
+                case PNG_COLOR_TYPE_RGB:        put (c.getRed()); put (c.getGreen()); put (c.getBlue()); break;
+                default:                        put (c.getRed()); put (c.getGreen()); put (c.getBlue()); put (c.getAlpha()); break;
+            }
+        }
+    };
+
+    std::vector<std::vector<png_byte>> rows ((size_t) height, std::vector<png_byte> (png_get_rowbytes (png, info)));
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < height; ++y)
+    {
+        writeRow (y, rows[(size_t) y]);
+        rowPointers.push_back (rows[(size_t) y].data());
+    }
+    png_write_image (png, rowPointers.data());  // every interlace pass
+    png_write_end (png, nullptr);
+    png_destroy_write_struct (&png, &info);
     return out.getMemoryBlock();
 }
 
@@ -349,15 +447,15 @@ namespace
         writeBig32 (out, (juce::uint32) crc);
     }
 
-    // Raw deflate data for blockBytes zeros, ending byte-aligned with the compressor's
-    // history reset, so copies of it can follow one another in one stream.
-    std::vector<juce::uint8> deflatedZeros (size_t blockBytes)
+    // Raw deflate data for blockBytes copies of fill, ending byte-aligned with the
+    // compressor's history reset, so copies of it can follow one another in one stream.
+    std::vector<juce::uint8> deflatedBlock (size_t blockBytes, juce::uint8 fill)
     {
         z_stream z {};
         deflateInit2 (&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        std::vector<juce::uint8> zeros (blockBytes, 0), packed (blockBytes / 512 + 1024);
-        z.next_in = zeros.data();
-        z.avail_in = (uInt) zeros.size();
+        std::vector<juce::uint8> plain (blockBytes, fill), packed (blockBytes / 512 + 1024);
+        z.next_in = plain.data();
+        z.avail_in = (uInt) plain.size();
         z.next_out = packed.data();
         z.avail_out = (uInt) packed.size();
         deflate (&z, Z_FULL_FLUSH);
@@ -367,37 +465,92 @@ namespace
     }
 }
 
+namespace
+{
+    // A zlib stream of bytes copies of fill (rounded up to whole mebibytes), at deflate's
+    // best ratio of about 1:1030: blocks of one mebibyte each, deflated once and repeated, a
+    // final empty fixed-code block, and the stream's Adler-32.
+    std::vector<juce::uint8> zlibOfRepeatedByte (juce::int64 bytes, juce::uint8 fill)
+    {
+        constexpr size_t blockBytes = 1 << 20;
+        const auto block = deflatedBlock (blockBytes, fill);
+        const auto blocks = (bytes + (juce::int64) blockBytes - 1) / (juce::int64) blockBytes;
+
+        // Adler-32 of n equal bytes c: a = 1 + n c, b = n + c n (n + 1) / 2 (modulo 65521).
+        constexpr juce::uint64 modulus = 65521;
+        const auto n = (juce::uint64) (blocks * (juce::int64) blockBytes);
+        const auto halfProduct = (n % 2 == 0 ? (n / 2) % modulus * ((n + 1) % modulus)
+                                             : n % modulus * (((n + 1) / 2) % modulus)) % modulus;
+        const auto a = (juce::uint32) ((1 + n % modulus * fill) % modulus);
+        const auto b = (juce::uint32) ((n % modulus + fill * halfProduct) % modulus);
+
+        juce::MemoryOutputStream stream;
+        stream.write ("\x78\xda", 2);
+        for (juce::int64 i = 0; i < blocks; ++i)
+            stream.write (block.data(), block.size());
+        stream.write ("\x03\x00", 2);
+        writeBig32 (stream, (b << 16) | a);
+
+        const auto* data = static_cast<const juce::uint8*> (stream.getData());
+        return { data, data + stream.getDataSize() };
+    }
+
+    void writePngStart (juce::MemoryOutputStream& out, int width, int height)
+    {
+        out.write ("\x89PNG\r\n\x1a\n", 8);
+
+        juce::MemoryOutputStream header;
+        writeBig32 (header, (juce::uint32) width);
+        writeBig32 (header, (juce::uint32) height);
+        header.write ("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+        writePngChunk (out, "IHDR", header.getData(), header.getDataSize());
+    }
+
+    // The image data in IDAT chunks of a mebibyte at most, and the end of the file.
+    void writePngEnd (juce::MemoryOutputStream& out, const std::vector<juce::uint8>& imageData)
+    {
+        constexpr size_t idatBytes = 1 << 20;
+        for (size_t pos = 0; pos < imageData.size(); pos += idatBytes)
+            writePngChunk (out, "IDAT", imageData.data() + pos, std::min (idatBytes, imageData.size() - pos));
+
+        writePngChunk (out, "IEND", nullptr, 0);
+    }
+}
+
 juce::MemoryBlock TestImages::pngInflatingTo (int width, int height, juce::int64 inflatedBytes)
 {
-    constexpr size_t blockBytes = 1 << 20;
-    const auto block = deflatedZeros (blockBytes);
-    const auto blocks = (inflatedBytes + (juce::int64) blockBytes - 1) / (juce::int64) blockBytes;
-    const auto total = blocks * (juce::int64) blockBytes;
+    juce::MemoryOutputStream out;
+    writePngStart (out, width, height);
+    writePngEnd (out, zlibOfRepeatedByte (inflatedBytes, 0));
+    return out.getMemoryBlock();
+}
 
-    // zlib header (best compression), the blocks, a final empty fixed-code block, and the
-    // Adler-32 of that many zeros (a stays 1, b counts the bytes).
-    juce::MemoryOutputStream stream;
-    stream.write ("\x78\xda", 2);
-    for (juce::int64 i = 0; i < blocks; ++i)
-        stream.write (block.data(), block.size());
-    stream.write ("\x03\x00", 2);
-    writeBig32 (stream, (juce::uint32) ((total % 65521) << 16) | 1u);
+juce::MemoryBlock TestImages::pngWithCompressedText (int width, int height, int chunks, juce::int64 textBytes,
+                                                      bool international)
+{
+    // The text is letters, not zeros: a reader that keeps it holds all of it.
+    juce::MemoryOutputStream text;
+    text.write ("Comment", 8);  // keyword and its terminator
+    if (international)
+        text.write ("\x01\x00\x00\x00", 4);  // compressed, deflate, no language, no translated keyword
+    else
+        text.writeByte (0);                 // deflate
+    const auto compressed = zlibOfRepeatedByte (textBytes, 'a');
+    text.write (compressed.data(), compressed.size());
 
     juce::MemoryOutputStream out;
-    out.write ("\x89PNG\r\n\x1a\n", 8);
+    writePngStart (out, width, height);
+    for (int i = 0; i < chunks; ++i)
+        writePngChunk (out, international ? "iTXt" : "zTXt", text.getData(), text.getDataSize());
 
-    juce::MemoryOutputStream header;
-    writeBig32 (header, (juce::uint32) width);
-    writeBig32 (header, (juce::uint32) height);
-    header.write ("\x08\x06\x00\x00\x00", 5);
-    writePngChunk (out, "IHDR", header.getData(), header.getDataSize());
+    // Transparent black rows: a filter byte and four zero bytes per pixel.
+    const auto rows = (size_t) height * (1 + 4 * (size_t) width);
+    std::vector<juce::uint8> raw (rows, 0), packed (compressBound ((uLong) rows));
+    auto packedSize = (uLongf) packed.size();
+    compress (packed.data(), &packedSize, raw.data(), (uLong) raw.size());
+    packed.resize (packedSize);
 
-    constexpr size_t idatBytes = 1 << 20;
-    const auto* data = static_cast<const char*> (stream.getData());
-    for (size_t pos = 0; pos < stream.getDataSize(); pos += idatBytes)
-        writePngChunk (out, "IDAT", data + pos, std::min (idatBytes, stream.getDataSize() - pos));
-
-    writePngChunk (out, "IEND", nullptr, 0);
+    writePngEnd (out, packed);
     return out.getMemoryBlock();
 }
 
@@ -416,18 +569,70 @@ juce::MemoryBlock TestImages::gifOfClearCodes (int width, int height, int dataBy
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock TestImages::webpNamingPrefixGroups (int width, int height, int groups)
+namespace
 {
-    BitWriter bits;
+    void writeLittle (juce::MemoryOutputStream& out, juce::uint32 v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.writeByte ((char) ((v >> (8 * i)) & 0xff));
+    }
+
+    void writeRiffChunk (juce::MemoryOutputStream& out, const char* tag, const void* data, size_t size)
+    {
+        out.write (tag, 4);
+        writeLittle (out, (juce::uint32) size, 4);
+        out.write (data, size);
+        if ((size & 1) != 0)
+            out.writeByte (0);
+    }
+
+    juce::MemoryBlock riffWebP (const juce::MemoryOutputStream& chunks)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        writeLittle (out, (juce::uint32) (4 + chunks.getDataSize()), 4);
+        out.write ("WEBP", 4);
+        out.write (chunks.getData(), chunks.getDataSize());
+        return out.getMemoryBlock();
+    }
+
+    // A lossless WebP file of the bitstream (header included) written so far.
+    juce::MemoryBlock losslessWebP (BitWriter& bits)
+    {
+        bits.flush();
+        juce::MemoryOutputStream chunks;
+        writeRiffChunk (chunks, "VP8L", bits.bytes.getData(), bits.bytes.getDataSize());
+        return riffWebP (chunks);
+    }
+
+    // The image chunk of a simple (RIFF header and one chunk) WebP file.
+    juce::MemoryBlock imageChunkOf (const juce::MemoryBlock& webp)
+    {
+        return juce::MemoryBlock (static_cast<const char*> (webp.getData()) + 12, webp.getSize() - 12);
+    }
+
+    void writeLosslessHeader (BitWriter& bits, int width, int height, bool alpha)
+    {
+        bits.write (0x2f, 8);
+        bits.write (width - 1, 14);
+        bits.write (height - 1, 14);
+        bits.write (alpha ? 1 : 0, 1);
+        bits.write (0, 3);  // version 0
+    }
 
     // A prefix code of one symbol (0), read with no bits at all.
-    const auto oneSymbolCode = [&bits]
+    void writeOneSymbolCode (BitWriter& bits)
     {
         bits.write (1, 1);  // simple code
         bits.write (0, 1);  // one symbol
         bits.write (0, 1);  // of one bit
         bits.write (0, 1);  // symbol 0
-    };
+    }
+}
+
+juce::MemoryBlock TestImages::webpNamingPrefixGroups (int width, int height, int groups)
+{
+    BitWriter bits;
 
     // A code giving symbols 0 to 255 eight bits each (through a code-length code whose one
     // symbol is the length 8); a longer alphabet is cut at 256 lengths.
@@ -458,11 +663,7 @@ juce::MemoryBlock TestImages::webpNamingPrefixGroups (int width, int height, int
             bits.write ((symbol >> bit) & 1, 1);
     };
 
-    bits.write (0x2f, 8);
-    bits.write (width - 1, 14);
-    bits.write (height - 1, 14);
-    bits.write (0, 1);  // no alpha
-    bits.write (0, 3);  // version 0
+    writeLosslessHeader (bits, width, height, false);
     bits.write (0, 1);  // no transform
     bits.write (0, 1);  // no colour cache
     bits.write (1, 1);  // an entropy image...
@@ -471,9 +672,8 @@ juce::MemoryBlock TestImages::webpNamingPrefixGroups (int width, int height, int
     bits.write (0, 1);  // the entropy image: no colour cache; green and red carry the group
     eightBitCode (true);
     eightBitCode (false);
-    oneSymbolCode();
-    oneSymbolCode();
-    oneSymbolCode();
+    for (int code = 0; code < 3; ++code)
+        writeOneSymbolCode (bits);
 
     const int tiles = ((width + 3) / 4) * ((height + 3) / 4);
     for (int i = 0; i < tiles; ++i)
@@ -485,24 +685,65 @@ juce::MemoryBlock TestImages::webpNamingPrefixGroups (int width, int height, int
 
     for (int group = 0; group < groups; ++group)
         for (int code = 0; code < 5; ++code)
-            oneSymbolCode();
-    bits.flush();
+            writeOneSymbolCode (bits);
 
-    const auto& data = bits.bytes;
-    const auto length = (juce::uint32) data.getDataSize();
-    const auto writeLittle32 = [] (juce::MemoryOutputStream& out, juce::uint32 v)
+    return losslessWebP (bits);
+}
+
+juce::MemoryBlock TestImages::webpOfOneSymbolCodes (int width, int height)
+{
+    BitWriter bits;
+    const auto oneSymbolCodes = [&bits] (int codes)
     {
-        for (int shift = 0; shift < 32; shift += 8)
-            out.writeByte ((char) ((v >> shift) & 0xff));
+        for (int i = 0; i < codes; ++i)
+            writeOneSymbolCode (bits);
     };
 
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    writeLittle32 (out, 4 + 8 + length + (length & 1));
-    out.write ("WEBPVP8L", 8);
-    writeLittle32 (out, length);
-    out.write (data.getData(), data.getDataSize());
-    if ((length & 1) != 0)
-        out.writeByte (0);
-    return out.getMemoryBlock();
+    writeLosslessHeader (bits, width, height, true);
+
+    for (const int transform : { 0, 1 })  // predictor, cross-colour
+    {
+        bits.write (1, 1);
+        bits.write (transform, 2);
+        bits.write (0, 3);     // tiles of 4 x 4
+        bits.write (0, 1);     // the tiles' sub-image: no colour cache,
+        oneSymbolCodes (5);    // every tile the same
+    }
+    bits.write (0, 1);   // no more transforms
+    bits.write (0, 1);   // no colour cache
+    bits.write (0, 1);   // no entropy image
+    oneSymbolCodes (5);  // every pixel 0
+    return losslessWebP (bits);
+}
+
+juce::MemoryBlock TestImages::webpWithAlphaPlanes (int width, int height, const std::vector<juce::MemoryBlock>& planes,
+                                                    bool losslessImage)
+{
+    juce::MemoryOutputStream chunks;
+
+    juce::MemoryOutputStream canvas;
+    writeLittle (canvas, 0x10, 4);  // alpha
+    writeLittle (canvas, (juce::uint32) width - 1, 3);
+    writeLittle (canvas, (juce::uint32) height - 1, 3);
+    writeRiffChunk (chunks, "VP8X", canvas.getData(), canvas.getDataSize());
+
+    // An alpha plane is a lossless image stream without the lossless header (signature,
+    // size, alpha and version bits: five bytes), after a byte that says it is lossless.
+    constexpr size_t streamStart = 12 + 8 + 5;
+    for (const auto& plane : planes)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (plane.getData());
+        jassert (std::memcmp (bytes + 12, "VP8L", 4) == 0);
+        const auto length = (size_t) bytes[16] | ((size_t) bytes[17] << 8) | ((size_t) bytes[18] << 16) | ((size_t) bytes[19] << 24);
+
+        juce::MemoryOutputStream alpha;
+        alpha.writeByte (1);  // lossless, no filter, no pre-processing
+        alpha.write (bytes + streamStart, 12 + 8 + length - streamStart);
+        writeRiffChunk (chunks, "ALPH", alpha.getData(), alpha.getDataSize());
+    }
+
+    const juce::Image picture (juce::Image::RGB, width, height, true);  // opaque black
+    const auto image = imageChunkOf (losslessImage ? encodeWebP (picture) : encodeWebPLossy (picture));
+    chunks.write (image.getData(), image.getSize());
+    return riffWebP (chunks);
 }

@@ -6,12 +6,19 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace TestImages
 {
     // A w x h picture with a few opaque colours (exact in every lossless format).
     juce::Image makePicture (int width, int height);
 
     juce::MemoryBlock encodePng (const juce::Image& image);
+    // A PNG written by libpng in the given colour type (PNG_COLOR_TYPE_...), bit depth and
+    // interlacing: grey types take the green channel; a palette holds the picture's colours
+    // (alpha in a tRNS chunk); without alpha, fully transparent pixels are black and black is
+    // the transparent colour (tRNS). Samples keep their top bitDepth bits (16-bit: v * 257).
+    juce::MemoryBlock encodePngAs (const juce::Image& picture, int colourType, int bitDepth, bool interlaced);
     juce::MemoryBlock encodeJpeg (const juce::Image& image);
     // Four colours at most: black, white, red, blue (other pixels become black).
     juce::MemoryBlock encodeGif (const juce::Image& image);
@@ -41,6 +48,11 @@ namespace TestImages
     // transparent black, and whatever is left over after the last row), deflated at zlib's
     // best ratio of about 1:1030.
     juce::MemoryBlock pngInflatingTo (int width, int height, juce::int64 inflatedBytes);
+    // A width x height PNG (8-bit RGBA, transparent black) with chunks compressed text chunks
+    // before its image data (zTXt, or iTXt when international), each inflating to textBytes
+    // (rounded up to whole mebibytes) of letters.
+    juce::MemoryBlock pngWithCompressedText (int width, int height, int chunks, juce::int64 textBytes,
+                                             bool international);
     // A width x height GIF whose first frame's image data is nothing but LZW clear codes,
     // dataBytes of them.
     juce::MemoryBlock gifOfClearCodes (int width, int height, int dataBytes);
@@ -48,4 +60,13 @@ namespace TestImages
     // code groups 0 to groups - 1, one per 4 x 4 tile in turn (needs as many tiles), each
     // group five one-symbol codes.
     juce::MemoryBlock webpNamingPrefixGroups (int width, int height, int groups);
+    // A width x height lossless WebP (transparent black) with a predictor and a cross-colour
+    // transform on tiles of 4 x 4, every prefix code of one symbol: no pixel, of the image or
+    // of the transforms' sub-images, takes a bit.
+    juce::MemoryBlock webpOfOneSymbolCodes (int width, int height);
+    // A width x height WebP (opaque black, lossy unless losslessImage) with an alpha (ALPH)
+    // chunk per plane, in order: each plane is a lossless WebP of the same size whose image
+    // stream becomes the alpha plane.
+    juce::MemoryBlock webpWithAlphaPlanes (int width, int height, const std::vector<juce::MemoryBlock>& planes,
+                                           bool losslessImage = false);
 }

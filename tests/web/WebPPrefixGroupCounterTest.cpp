@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
     int countGroups (const juce::MemoryBlock& file)
@@ -93,4 +95,68 @@ TEST (WebPPrefixGroupCounter, LosslessDataCutShortCannotBeCounted)
     EXPECT_EQ (countGroups (juce::MemoryBlock ("RIFF\0\0\0\0WEBPVP8 ", 16)), 0);
     EXPECT_EQ (countGroups (juce::MemoryBlock ("not a WebP file", 15)), 0);
     EXPECT_EQ (WebPPrefixGroupCounter::readMostGroups (nullptr, 0), 0);
+}
+
+// libwebp decodes one lossless bitstream: a lossless image, or the alpha plane of the last
+// alpha chunk before a lossy image. Any other alpha chunk is skipped unread, and so must not
+// count.
+TEST (WebPPrefixGroupCounter, CountsOnlyTheBitstreamLibwebpDecodes)
+{
+    const auto tooMany = TestImages::webpNamingPrefixGroups (256, 256, WebPImageFormat::maxPrefixCodeGroups + 1);
+    const auto three = TestImages::webpNamingPrefixGroups (256, 256, 3);
+    const auto lossless = TestImages::encodeWebP (juce::Image (juce::Image::RGB, 256, 256, true));
+
+    const struct { const char* what; juce::MemoryBlock file; int groups; bool decodes; } cases[] = {
+        { "a lossy image after a plane naming too many groups and one naming three",
+          TestImages::webpWithAlphaPlanes (256, 256, { tooMany, three }), 3, true },
+        { "a lossy image after a plane naming three groups and one naming too many",
+          TestImages::webpWithAlphaPlanes (256, 256, { three, tooMany }), WebPImageFormat::maxPrefixCodeGroups + 1, false },
+        { "a lossless image after a plane naming too many groups",
+          TestImages::webpWithAlphaPlanes (256, 256, { tooMany }, true), countGroups (lossless), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (countGroups (c.file), c.groups) << c.what;
+        EXPECT_EQ (decode (c.file).isValid(), c.decodes) << c.what;
+    }
+}
+
+TEST (WebPPrefixGroupCounter, GivesUpWhenAskedAndAsksNoMore)
+{
+    const auto file = TestImages::webpNamingPrefixGroups (2048, 2048, WebPImageFormat::maxPrefixCodeGroups);
+
+    int checks = 0;
+    EXPECT_EQ (WebPPrefixGroupCounter::readMostGroups (file.getData(), file.getSize(), [&] { ++checks; return false; }),
+               WebPImageFormat::maxPrefixCodeGroups);
+    ASSERT_GT (checks, 1);
+
+    for (const int giveUpAt : { 1, checks })
+    {
+        int asked = 0;
+        EXPECT_EQ (WebPPrefixGroupCounter::readMostGroups (file.getData(), file.getSize(), [&] { return ++asked >= giveUpAt; }), -1);
+        EXPECT_EQ (asked, giveUpAt);
+    }
+}
+
+// Codes of one symbol take no bits, so a sub-image of them could keep the count busy for
+// every pixel without reading anything: its work must follow the bits read instead. Each
+// check comes after many steps; counting these takes fewer steps than that.
+TEST (WebPPrefixGroupCounter, PixelsThatTakeNoBitsAreCountedInOneStep)
+{
+    const auto side = 16384;  // the largest lossless image: two sub-images of 4096 x 4096
+    const auto spareAlphaPlanes = std::vector<juce::MemoryBlock> (1000, TestImages::webpOfOneSymbolCodes (512, 512));
+
+    const struct { const char* what; juce::MemoryBlock file; } cases[] = {
+        { "a lossless image of 16384 x 16384", TestImages::webpOfOneSymbolCodes (side, side) },
+        { "a lossy image after 1,000 alpha planes", TestImages::webpWithAlphaPlanes (512, 512, spareAlphaPlanes) },
+    };
+
+    for (const auto& c : cases)
+    {
+        int checks = 0;
+        EXPECT_EQ (WebPPrefixGroupCounter::readMostGroups (c.file.getData(), c.file.getSize(), [&] { ++checks; return false; }), 1)
+            << c.what;
+        EXPECT_EQ (checks, 0) << c.what;
+    }
 }
