@@ -10,6 +10,8 @@
 //
 // Real X input (XTest). Every wait is for a condition with a timeout: a picture on the
 // screen, a window framed or given up by the window manager, keys received by the host.
+// The program is named as Ardour's stand-in (ArdourStandInTests): the plug-in takes its host
+// for Ardour by that name, as it does in Ardour.
 //
 // OSTREL_TEST_BUNDLE=<path to a .vst3> runs the tests on another build of the plug-in.
 
@@ -307,7 +309,7 @@ TEST_F (GtkHost, AStateTheHostAppliesShowsInTheEditorAndUndoDoesNotBringBackWhat
     ASSERT_FALSE (settledPicture().empty());
 
     // The host applies its preset as Ardour does. Ardour 7.3 deadlocks on a restart asked for
-    // from inside that call.
+    // from inside that call; it reads the parameters back itself afterwards.
     ASSERT_TRUE (instance->loadState (componentState, controllerState));
     EXPECT_EQ (context.getNumRestartsInsideStateCalls(), 0)
         << "the plug-in called back into the host from inside the host's state call";
