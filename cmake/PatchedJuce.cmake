@@ -49,8 +49,8 @@ if(OSTREL_PATCH_JUCE)
         08-xml-hex-reference-at-end-of-text.patch
         09-linux-xlib-queued-events.patch
         10-linux-embedded-key-forwarding.patch
-        11-linux-plugin-x-errors-stay-with-plugin.patch
-        12-vst3-ardour-reads-parameters-after-its-restore.patch)
+        16-linux-plugin-x-errors-stay-with-plugin.patch
+        17-vst3-ardour-reads-parameters-after-its-restore.patch)
     foreach(_name IN LISTS _ostrel_juce_patch_names)
         list(APPEND _ostrel_juce_patches "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/${_name}")
     endforeach()
