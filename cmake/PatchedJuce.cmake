@@ -53,7 +53,9 @@ if(OSTREL_PATCH_JUCE)
         12-xml-processing-instruction-in-content.patch
         13-xml-nesting-depth-bounded.patch
         14-vst3-state-stream-bounded.patch
-        15-value-tree-binary-reading-bounded.patch)
+        15-value-tree-binary-reading-bounded.patch
+        16-linux-plugin-x-errors-stay-with-plugin.patch
+        17-vst3-ardour-reads-parameters-after-its-restore.patch)
     foreach(_name IN LISTS _ostrel_juce_patch_names)
         list(APPEND _ostrel_juce_patches "${CMAKE_CURRENT_LIST_DIR}/../patches/juce/${_name}")
     endforeach()

@@ -10,6 +10,13 @@
 // happens while nothing changes. Without an X server (or on another system) every window
 // counts as shown.
 //
+// Those windows are the host's (and its window manager's), and any of them may be destroyed
+// while we ask about it: a window manager destroys its frame around the host's window when
+// the host hides it. The connection is XCB's, not Xlib's: an X error comes back with the
+// request that caused it and never reaches Xlib's error handler, which is one per process
+// and in a GTK host is GDK's, which ends the host. A window that is gone is simply no longer
+// watched.
+//
 // Message thread only; the callback runs on the message thread, from JUCE's event loop.
 
 #include <functional>

@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build pkgconf ccache
           juce-modules-source libgtest-dev libbenchmark-dev
           libxcursor-dev libxrender-dev libxinerama-dev libxrandr-dev
           libwebp-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
-          xvfb xauth xdotool imagemagick x11-utils libx11-dev libxtst-dev xclip fonts-dejavu-core python3
+          xvfb xauth xdotool imagemagick x11-utils libx11-dev libxcb1-dev libxtst-dev xclip fonts-dejavu-core python3
+          openbox ardour
           clang-19 libclang-rt-19-dev llvm-19)
 
 missing=()

@@ -10,6 +10,7 @@
 // OSTREL_TEST_BUNDLE=<path to a .vst3> runs the tests on another build of the plug-in.
 
 #include "tools/barehost/HostContext.h"
+#include "tools/barehost/HostDisplay.h"
 #include "tools/barehost/HostFrame.h"
 #include "tools/barehost/SharedRunLoop.h"
 #include "tools/barehost/Vst3Instance.h"
@@ -17,9 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -99,11 +99,6 @@ namespace
         return total;
     }
 
-    int ignoreXError (Display*, XErrorEvent*)
-    {
-        return 0;
-    }
-
     class SharedRunLoopHost : public testing::Test
     {
     protected:
@@ -126,17 +121,15 @@ namespace
             views.clear();
             instances.clear();
             module.reset();
-            if (display != nullptr)
-                XCloseDisplay (display);
+            display.reset();
         }
 
         void openDisplay()
         {
-            // Without a window manager the plug-in's toolkit causes harmless X errors;
-            // Xlib's default handler would end the process on the first.
-            XSetErrorHandler (ignoreXError);
-            display = XOpenDisplay (nullptr);
-            ASSERT_NE (display, nullptr) << "no X display (run under tests/support/run-with-xvfb.sh)";
+            // Without a window manager the plug-in's toolkit causes harmless X errors: a
+            // tolerant host ignores them.
+            display = std::make_unique<HostDisplay> (HostDisplay::Behaviour::tolerant, loop);
+            ASSERT_TRUE (display->isOpen()) << "no X display (run under tests/support/run-with-xvfb.sh)";
         }
 
         Vst3Instance* addInstance()
@@ -160,7 +153,7 @@ namespace
                 return nullptr;
             views.push_back (view);
 
-            frames.push_back (std::make_unique<HostFrame> (display, loop, x, y));
+            frames.push_back (std::make_unique<HostFrame> (*display, loop, x, y));
             EXPECT_TRUE (frames.back()->open (view));
             return frames.back().get();
         }
@@ -193,8 +186,8 @@ namespace
             return settled;
         }
 
-        Display* display = nullptr;
         SharedRunLoop loop;
+        std::unique_ptr<HostDisplay> display;
         HostContext context;
         std::unique_ptr<Vst3Module> module;
         std::vector<std::unique_ptr<Vst3Instance>> instances;

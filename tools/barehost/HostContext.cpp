@@ -37,6 +37,8 @@ tresult PLUGIN_API HostContext::endEdit (Vst::ParamID)
 tresult PLUGIN_API HostContext::restartComponent (int32)
 {
     ++numRestarts;
+    if (stateCallDepth.load() > 0)
+        ++numRestartsInsideStateCalls;
     return kResultOk;
 }
 

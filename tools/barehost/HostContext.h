@@ -36,8 +36,18 @@ public:
     int getNumEdits() const noexcept { return numEdits.load(); }
     int getNumRestarts() const noexcept { return numRestarts.load(); }
 
+    // The host is inside one of its own calls that hand the plug-in a state (Vst3Instance
+    // marks them). A DAW may hold its own locks there: Ardour 7.3 holds one during its preset
+    // load that its restartComponent waits for, so a restart requested from inside such a
+    // call deadlocks it. This host counts those requests instead.
+    void enterStateCall() noexcept { ++stateCallDepth; }
+    void leaveStateCall() noexcept { --stateCallDepth; }
+    int getNumRestartsInsideStateCalls() const noexcept { return numRestartsInsideStateCalls.load(); }
+
 private:
     std::atomic<int> numEdits { 0 };
     std::atomic<int> numRestarts { 0 };
+    std::atomic<int> stateCallDepth { 0 };
+    std::atomic<int> numRestartsInsideStateCalls { 0 };
     std::atomic<Steinberg::uint32> refCount { 1 };
 };

@@ -68,6 +68,12 @@ uint32 PLUGIN_API SharedRunLoop::release()
     return refCount > 1 ? --refCount : refCount;
 }
 
+void SharedRunLoop::setHostConnection (int fd, std::function<void()> readEvents)
+{
+    hostFd = fd;
+    readHostEvents = fd >= 0 ? std::move (readEvents) : nullptr;
+}
+
 void SharedRunLoop::runFor (int milliseconds)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (milliseconds);
@@ -92,6 +98,27 @@ bool SharedRunLoop::runUntil (const std::function<bool()>& condition, int timeou
     return true;
 }
 
+bool SharedRunLoop::runHostUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+    constexpr auto checkInterval = std::chrono::milliseconds (10);
+
+    while (! condition())
+    {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return false;
+
+        if (readHostEvents != nullptr)
+            readHostEvents();
+
+        pollfd host { hostFd, POLLIN, 0 };
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (std::min (deadline - now, Clock::duration (checkInterval)));
+        ::poll (&host, hostFd >= 0 ? 1 : 0, (int) wait.count() + 1);
+    }
+    return true;
+}
+
 bool SharedRunLoop::isRegistered (const Registration& r) const
 {
     return std::any_of (handlers.begin(), handlers.end(),
@@ -106,11 +133,16 @@ bool SharedRunLoop::isRegistered (const Linux::ITimerHandler* handler) const
 
 void SharedRunLoop::runOnce (Clock::time_point deadline)
 {
+    if (readHostEvents != nullptr)
+        readHostEvents();
+
     auto wakeAt = deadline;
     for (const auto& t : timers)
         wakeAt = std::min (wakeAt, t.due);
 
     pollSet.clear();
+    if (hostFd >= 0)
+        pollSet.push_back ({ hostFd, POLLIN, 0 });
     for (const auto& h : handlers)
         if (std::none_of (pollSet.begin(), pollSet.end(), [&h] (const pollfd& p) { return p.fd == h.fd; }))
             pollSet.push_back ({ h.fd, POLLIN, 0 });
@@ -125,10 +157,14 @@ void SharedRunLoop::runOnce (Clock::time_point deadline)
         // when one changes): call each registration seen now only while it still exists.
         ready.clear();
         for (const auto& p : pollSet)
+        {
+            if (p.revents != 0 && p.fd == hostFd && readHostEvents != nullptr)
+                readHostEvents();
             if (p.revents != 0)
                 for (const auto& h : handlers)
                     if (h.fd == p.fd)
                         ready.push_back (h);
+        }
 
         for (const auto& r : ready)
         {

@@ -3,7 +3,9 @@
 // The run loop a Linux VST3 host offers its plug-in views (Steinberg::Linux::IRunLoop): a
 // view registers the file descriptors it wants watched and its timers, and the host calls
 // them from its own loop. Like Ardour, this host hands the same loop to every view it opens.
-// runFor and runUntil wait in poll() and call the handlers; nothing runs between them.
+// runFor and runUntil wait in poll() and call the handlers; nothing runs between them. The
+// same wait serves the host's own X connection (HostDisplay), as a toolkit's main loop
+// serves its own connection beside the plug-in's descriptors.
 //
 // Host main thread only: registration comes from the plug-in on the thread that calls into
 // its views, which is this one.
@@ -41,6 +43,14 @@ public:
     // Runs the loop until the condition holds (checked at every wake-up and at least every
     // 50 ms); false when the time ran out first.
     bool runUntil (const std::function<bool()>& condition, int timeoutMs);
+    // The same, serving only the host's own connection: a host busy with its own windows,
+    // whose plug-in finds everything that happened meanwhile when the loop serves it again.
+    bool runHostUntil (const std::function<bool()>& condition, int timeoutMs);
+
+    // The host's own connection: its descriptor, and what reads its events (called when it
+    // is readable and at every wake-up, for events already read into the client's queue).
+    // Not a plug-in's: not counted as a dispatch. A negative descriptor removes it.
+    void setHostConnection (int fd, std::function<void()> readEvents);
 
     int getNumEventHandlers() const noexcept { return (int) handlers.size(); }
     int getNumTimers() const noexcept { return (int) timers.size(); }
@@ -75,5 +85,7 @@ private:
     std::vector<Registration> ready;
     std::vector<Steinberg::Linux::ITimerHandler*> dueTimers;
     std::uint64_t numDispatches = 0;
+    int hostFd = -1;
+    std::function<void()> readHostEvents;
     Steinberg::uint32 refCount = 1;
 };

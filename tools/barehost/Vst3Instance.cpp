@@ -1,4 +1,5 @@
 #include "tools/barehost/Vst3Instance.h"
+#include "tools/barehost/StateStream.h"
 
 using namespace Steinberg;
 
@@ -113,6 +114,7 @@ std::unique_ptr<Vst3Instance> Vst3Instance::create (Vst3Module& module, HostCont
     }
 
     instance->controller->setComponentHandler (&context);
+    instance->host = &context;
     instance->processor = query<Vst::IAudioProcessor> (instance->component, Vst::IAudioProcessor_iid);
 
     if (instance->processor == nullptr)
@@ -165,4 +167,31 @@ bool Vst3Instance::setParameter (const std::string& title, double normalisedValu
 IPlugView* Vst3Instance::createEditorView()
 {
     return controller->createView (Vst::ViewType::kEditor);
+}
+
+bool Vst3Instance::saveState (std::vector<char>& componentState, std::vector<char>& controllerState)
+{
+    StateStream componentStream, controllerStream;
+    if (component->getState (&componentStream) != kResultOk)
+        return false;
+    controller->getState (&controllerStream);
+    componentState = componentStream.getData();
+    controllerState = controllerStream.getData();
+    return true;
+}
+
+bool Vst3Instance::loadState (const std::vector<char>& componentState, const std::vector<char>& controllerState)
+{
+    host->enterStateCall();
+    StateStream componentStream (componentState);
+    const auto componentResult = component->setState (&componentStream);
+    componentStream.rewind();
+    const auto syncResult = controller->setComponentState (&componentStream);
+    StateStream controllerStream (controllerState);
+    const auto controllerResult = controllerState.empty() ? kResultOk : controller->setState (&controllerStream);
+    host->leaveStateCall();
+
+    // As Ardour judges them: a part the plug-in does not implement is no failure.
+    const auto accepted = [] (tresult r) { return r == kResultOk || r == kNotImplemented; };
+    return accepted (componentResult) && accepted (syncResult) && accepted (controllerResult);
 }

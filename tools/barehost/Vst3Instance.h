@@ -4,7 +4,8 @@
 // the component and its edit controller created from the module's factory, both initialised
 // with the host context and connected to each other, the controller reporting to the host
 // context. It can be activated for processing, its parameters set by their titles as a
-// host's automation sets them, and its editor view created. Destruction deactivates,
+// host's automation sets them, its editor view created, and its state saved and applied as
+// a DAW saves and applies a preset of its own. Destruction deactivates,
 // disconnects, terminates and releases both halves; views made from it must be gone first.
 //
 // Host main thread only.
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class Vst3Instance
 {
@@ -40,6 +42,14 @@ public:
     // The editor view (a new reference the caller releases), or null.
     Steinberg::IPlugView* createEditorView();
 
+    // The state as a DAW saves it in a preset of its own (Ardour's .vstpreset): the
+    // component's and the controller's; false when the component writes none.
+    bool saveState (std::vector<char>& componentState, std::vector<char>& controllerState);
+    // Applies such a state as Ardour applies its preset: the component's state to the
+    // component, then the same bytes to the controller (setComponentState), then the
+    // controller's own; each inside a host state call (HostContext).
+    bool loadState (const std::vector<char>& componentState, const std::vector<char>& controllerState);
+
     Steinberg::Vst::IEditController& getController() const noexcept { return *controller; }
 
 private:
@@ -50,6 +60,7 @@ private:
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::IConnectionPoint* componentConnection = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerConnection = nullptr;
+    HostContext* host = nullptr;
     bool active = false;
 
     Vst3Instance (const Vst3Instance&) = delete;

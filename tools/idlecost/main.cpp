@@ -19,6 +19,7 @@
 // default 3), --bundle PATH (another build of the plug-in).
 
 #include "tools/barehost/HostContext.h"
+#include "tools/barehost/HostDisplay.h"
 #include "tools/barehost/HostFrame.h"
 #include "tools/barehost/SharedRunLoop.h"
 #include "tools/barehost/Vst3Instance.h"
@@ -92,11 +93,6 @@ namespace
         const auto sampled = (pixels.size() + 6) / 7;
         return differing > 0 && white * 2 < sampled;
     }
-
-    int ignoreXError (Display*, XErrorEvent*)
-    {
-        return 0;
-    }
 }
 
 int main (int argc, char** argv)
@@ -121,11 +117,10 @@ int main (int argc, char** argv)
         }
     }
 
-    // Without a window manager toolkits cause harmless X errors; Xlib's default handler
-    // would end the process on the first.
-    XSetErrorHandler (ignoreXError);
-
-    Display* display = XOpenDisplay (nullptr);
+    // Without a window manager toolkits cause harmless X errors: this host ignores them.
+    SharedRunLoop loop;
+    HostDisplay host (HostDisplay::Behaviour::tolerant, loop);
+    Display* display = host.get();
     if (display == nullptr)
     {
         std::fprintf (stderr, "no X display (run under tests/support/run-with-xvfb.sh)\n");
@@ -137,7 +132,6 @@ int main (int argc, char** argv)
     XWarpPointer (display, 0, root, 0, 0, 0, 0, DisplayWidth (display, 0) - 20, DisplayHeight (display, 0) - 20);
     XSync (display, False);
 
-    SharedRunLoop loop;
     HostContext context;
     std::vector<Situation> situations;
 
@@ -176,7 +170,7 @@ int main (int argc, char** argv)
     loop.runFor (startupSettleMs);
     measure ("loaded, editor never opened");
 
-    auto frame = std::make_unique<HostFrame> (display, loop, editorLeft, editorTop);
+    auto frame = std::make_unique<HostFrame> (host, loop, editorLeft, editorTop);
     auto* view = instance->createEditorView();
     if (view == nullptr || ! frame->open (view)
         || ! loop.runUntil ([&] { return showsMainScreen (*frame); }, paintTimeoutMs))
@@ -202,7 +196,6 @@ int main (int argc, char** argv)
     frame.reset();
     instance.reset();
     module.reset();
-    XCloseDisplay (display);
 
     const auto baseline = medianOf (situations.front(), &CpuTimeMeter::Shares::process);
     std::printf ("\nIdle cost, percent of one core, median of %d windows of %d s (X server pid %d)\n\n",
