@@ -31,9 +31,11 @@ namespace
             EditorFixture::TearDown();
         }
 
-        // The editor in a window on the desktop, as a host shows it.
-        PluginProcessorEditor& showEditor()
+        // The editor in a window on the desktop, as a host shows it, at the scale the user
+        // chose (stored in the settings, as the settings menu stores it).
+        PluginProcessorEditor& showEditor (float scale = 1.0f)
         {
+            SettingsManager().set (SettingsManager::getEditorScaleKey(), juce::String (scale));
             auto& e = openEditor();
             parkPointer();
             window = std::make_unique<juce::Component>();
@@ -245,8 +247,11 @@ TEST_F (DialogsOnScreen, BothDialogsAreFiveHundredWideAndFollowTheEditorScale)
     for (const float scale : { 1.0f, 1.5f })
     {
         SCOPED_TRACE (scale);
-        showEditor();
-        editor->scalingManager.currentScale = scale;
+        // The scale as the user sets it: the requested scale, which the editor's own check
+        // on the screen puts in force again (at a time of its own, maybe after the dialogs
+        // opened), not only the one in force now.
+        showEditor (scale);
+        ASSERT_EQ (editor->scalingManager.currentScale, scale);
         processor->copyrightDialogRequested.store (true);
         processor->savePresetDialogRequested.store (true);
         auto* viewer = waitForDialog<QVCopyrightDialog>();
