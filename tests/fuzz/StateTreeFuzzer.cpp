@@ -15,7 +15,7 @@
 
 #include "processor/StateBlob.h"
 #include "processor/StateTree.h"
-#include "tests/fuzz/ComponentStateStream.h"
+#include "tests/support/ComponentStateStream.h"
 
 #include <juce_events/juce_events.h>
 

@@ -11,6 +11,7 @@
 
 #include "tests/host/HostPluginState.h"
 #include "tests/host/HostTestSupport.h"
+#include "tests/support/ComponentStateStream.h"
 
 #include "processor/StateBlob.h"
 #include "processor/StateTree.h"
@@ -266,97 +267,9 @@ TEST (StateRoundTrip, DamagedStatesAreRefusedAndTheInstanceKeepsItsState)
 // before the plug-in sees the rest. A damaged project must not take the host down there.
 namespace
 {
-    // The state's bytes, then (when endless) filler bytes up to a limit of the stream's own that
-    // keeps the test bounded even when the client reads on; it counts what it hands out. It
-    // answers the host's stream size only when it claims one.
-    class HostStateStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
-    {
-    public:
-        static constexpr juce::int64 fillerLimit = 64 * 1024 * 1024;
-
-        HostStateStream (juce::MemoryBlock contentToHandOut, bool isEndless, std::optional<Steinberg::int64> claimedSize)
-            : content (std::move (contentToHandOut)), endless (isEndless), claim (claimedSize) {}
-
-        juce::int64 bytesHandedOut() const noexcept { return position; }
-
-        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
-        {
-            using namespace Steinberg;
-
-            if (FUnknownPrivate::iidEqual (iid, IBStream::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-            {
-                addRef();
-                *obj = static_cast<IBStream*> (this);
-                return kResultOk;
-            }
-
-            if (claim.has_value() && FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
-            {
-                addRef();
-                *obj = static_cast<ISizeableStream*> (this);
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
-        }
-
-        // Lives on the test's stack: the count only has to stay positive.
-        Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
-        Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
-
-        Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
-        {
-            const auto end = endless ? (juce::int64) content.getSize() + fillerLimit : (juce::int64) content.getSize();
-            const auto count = (Steinberg::int32) juce::jlimit<juce::int64> (0, juce::jmax (0, numBytes), end - position);
-
-            for (Steinberg::int32 i = 0; i < count; ++i, ++position)
-                static_cast<char*> (buffer)[i] = position < (juce::int64) content.getSize() ? content[(size_t) position] : 'x';
-
-            if (numBytesRead != nullptr)
-                *numBytesRead = count;
-
-            return Steinberg::kResultOk;
-        }
-
-        Steinberg::tresult PLUGIN_API write (void*, Steinberg::int32, Steinberg::int32*) override { return Steinberg::kNotImplemented; }
-
-        Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
-        {
-            if (mode != kIBSeekSet || pos < 0)
-                return Steinberg::kInvalidArgument;
-
-            position = pos;
-
-            if (result != nullptr)
-                *result = position;
-
-            return Steinberg::kResultOk;
-        }
-
-        Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
-        {
-            if (pos != nullptr)
-                *pos = position;
-
-            return Steinberg::kResultOk;
-        }
-
-        Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
-        {
-            size = claim.value_or (0);
-            return Steinberg::kResultOk;
-        }
-
-        Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64) override { return Steinberg::kNotImplemented; }
-
-    private:
-        const juce::MemoryBlock content;
-        const bool endless;
-        const std::optional<Steinberg::int64> claim;
-        juce::int64 position = 0;
-        int references = 1;
-    };
+    // What a stream that never ends hands out before it stops after all, so the test stays
+    // bounded even when the client reads on.
+    constexpr juce::int64 endlessStreamLimit = 64 * 1024 * 1024;
 
     // The instance's IComponent, which the host hands its streams.
     Steinberg::Vst::IComponent* componentInterfaceOf (HostedPlugin& plugin)
@@ -385,7 +298,7 @@ namespace
         if (icomponent == nullptr)
             return Steinberg::kInternalError;
 
-        HostStateStream stream (component, false, (Steinberg::int64) component.getSize());
+        ComponentStateStream stream (component.getData(), component.getSize(), (Steinberg::int64) component.getSize());
         return icomponent->setState (&stream);
     }
 
@@ -629,7 +542,8 @@ TEST_P (HostStateStreams, AreReadNoFurtherThanTheLargestStateAndRealStatesRestor
     const auto& c = GetParam();
     const auto claim = c.claimedSize == itsOwnSize ? std::optional<Steinberg::int64> ((Steinberg::int64) component.getSize())
                                                    : c.claimedSize;
-    HostStateStream stream (c.endless ? juce::MemoryBlock() : component, c.endless, claim);
+    ComponentStateStream stream (component.getData(), c.endless ? 0 : component.getSize(), claim,
+                                 c.endless ? endlessStreamLimit : 0);
 
     auto* icomponent = componentInterfaceOf (*plugin);
     ASSERT_NE (icomponent, nullptr);
@@ -637,7 +551,7 @@ TEST_P (HostStateStreams, AreReadNoFurtherThanTheLargestStateAndRealStatesRestor
 
     if (c.endless)
     {
-        EXPECT_LE (stream.bytesHandedOut(), mostBytesReadFromALongStream);
+        EXPECT_LE (stream.getPosition(), mostBytesReadFromALongStream);
         EXPECT_NE (result, Steinberg::kResultOk) << "a state longer than any the plug-in takes is refused";
         EXPECT_TRUE (pluginTreeOf (plugin->getState()).isEquivalentTo (kept));
     }

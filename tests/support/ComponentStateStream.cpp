@@ -1,12 +1,13 @@
-#include "tests/fuzz/ComponentStateStream.h"
+#include "tests/support/ComponentStateStream.h"
 
 #include <algorithm>
 #include <cstring>
 
 using namespace Steinberg;
 
-ComponentStateStream::ComponentStateStream (const void* data, size_t size, std::optional<int64> claimedSize)
-    : bytes (data, size), claim (claimedSize)
+ComponentStateStream::ComponentStateStream (const void* data, size_t size, std::optional<int64> claimedSize,
+                                            int64 fillerBytes)
+    : bytes (data, size), claim (claimedSize), filler (std::max<int64> (0, fillerBytes))
 {
 }
 
@@ -36,11 +37,16 @@ uint32 PLUGIN_API ComponentStateStream::release() { return (uint32) --references
 
 tresult PLUGIN_API ComponentStateStream::read (void* buffer, int32 numBytes, int32* numBytesRead)
 {
-    const auto available = std::max<int64> (0, (int64) bytes.getSize() - position);
+    const auto size = (int64) bytes.getSize();
+    const auto available = std::max<int64> (0, size + filler - position);
     const auto count = (int32) std::min<int64> (std::max (0, numBytes), available);
+    const auto fromData = (int32) std::clamp<int64> (size - position, 0, count);
 
-    if (count > 0)
-        std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
+    if (fromData > 0)
+        std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) fromData);
+
+    if (count > fromData)
+        std::memset (static_cast<char*> (buffer) + fromData, 'x', (size_t) (count - fromData));
 
     position += count;
 
