@@ -1,4 +1,5 @@
 #include "web/PngDecoder.h"
+#include "web/PremultiplyRows.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -251,15 +252,8 @@ juce::Image PngDecoder::decode (const void* data, std::size_t size, int maxSide,
         if (! read)
             return {};
 
-        for (int y = 0; y < height; ++y)
-        {
-            if (abandoned())
-                return {};
-
-            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-            for (int x = 0; x < width; ++x)
-                line[x].premultiply();
-        }
+        if (! premultiplyRows (pixels, abandoned))
+            return {};
     }
 
     return image;

@@ -1,4 +1,5 @@
 #include "web/WebPImageFormat.h"
+#include "web/PremultiplyRows.h"
 
 #include "web/WebPPrefixGroupCounter.h"
 
@@ -66,15 +67,8 @@ juce::Image WebPImageFormat::decode (const void* data, std::size_t size, const s
                                    (size_t) pixels.lineStride * (size_t) height, pixels.lineStride) == nullptr)
             return {};
 
-        for (int y = 0; y < height; ++y)
-        {
-            if (abandoned())
-                return {};
-
-            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-            for (int x = 0; x < width; ++x)
-                line[x].premultiply();
-        }
+        if (! premultiplyRows (pixels, abandoned))
+            return {};
     }
     return image;
 }
