@@ -2,7 +2,7 @@
 #include "engines/SpindownMath.h"
 
 #include <cmath>
-
+#include <tuple>
 
 int roundToSamples (double value) noexcept
 {
@@ -386,15 +386,14 @@ void OstrelSpindownBase::rehearseRun()
     rehearsalBlock.setSize (numChannels, n, false, false, true);
     rehearsalBlock.clear();
 
-    const int savedWriteIndex = writeIndex;
-    const double savedReadPosition = readPosition;
-    const int savedRunPosition = runPosition;
-    const int savedFadeOutSamples = fadeOutSamples;
-    const int savedSpinupCrossfadeSamples = spinupCrossfadeSamples;
-    const int savedReleaseFadeRemaining = releaseFadeRemaining;
-    const int savedStopFadeSamples = stopFadeSamples, savedStopFadeRemaining = stopFadeRemaining;
-    const int savedEntryFadeSamples = entryFadeSamples, savedEntryFadeRemaining = entryFadeRemaining;
-    const bool savedIdle = idle, savedShouldFadeOut = shouldFadeOut;
+    // Everything the block moves besides the ring, kept by value to put back afterwards.
+    const auto runState = [this]
+    {
+        return std::tie (writeIndex, readPosition, runPosition, fadeOutSamples, spinupCrossfadeSamples,
+                         releaseFadeRemaining, stopFadeSamples, stopFadeRemaining, entryFadeSamples,
+                         entryFadeRemaining, idle, shouldFadeOut);
+    };
+    const auto saved = std::apply ([] (const auto&... fields) { return std::make_tuple (fields...); }, runState());
 
     // The run's first block as the engagement leaves it: reset, read head behind the newest
     // sample. Not at the ring's start, where the read head's taps would wrap around its end
@@ -412,18 +411,7 @@ void OstrelSpindownBase::rehearseRun()
 
     // The block recorded its silence into the ring prepare has just cleared; everything else
     // it moved goes back.
-    writeIndex = savedWriteIndex;
-    readPosition = savedReadPosition;
-    runPosition = savedRunPosition;
-    fadeOutSamples = savedFadeOutSamples;
-    spinupCrossfadeSamples = savedSpinupCrossfadeSamples;
-    releaseFadeRemaining = savedReleaseFadeRemaining;
-    stopFadeSamples = savedStopFadeSamples;
-    stopFadeRemaining = savedStopFadeRemaining;
-    entryFadeSamples = savedEntryFadeSamples;
-    entryFadeRemaining = savedEntryFadeRemaining;
-    idle = savedIdle;
-    shouldFadeOut = savedShouldFadeOut;
+    runState() = saved;
 
     layOutRows (juce::jmax (maxBlockSize, minimumScratchSamples));
 }
